@@ -1,0 +1,352 @@
+#include "PluginProcessor.h"
+
+#include "FactoryPresets.h"
+#include "ParameterLayout.h"
+
+#include <thread>
+
+namespace
+{
+// The snapshot's order: the physical fields, then drive, trim and substeps.
+constexpr std::array<const char*, 17> snapshotParameterIDs {
+    ParamIDs::N1, ParamIDs::N2,   ParamIDs::R1,   ParamIDs::R2,    ParamIDs::Lsig1, ParamIDs::Lsig2,
+    ParamIDs::RL, ParamIDs::Ac,   ParamIDs::lc,   ParamIDs::Ms,    ParamIDs::a_ja,  ParamIDs::k_ja,
+    ParamIDs::c_rev, ParamIDs::alpha, ParamIDs::drive, ParamIDs::trim, ParamIDs::substeps
+};
+
+enum SnapshotSlot { driveSlot = 14, trimSlot = 15, substepsSlot = 16 };
+
+/** Loads the snapshot into a model; the eleven circuit and core values are scaled by `spread`. */
+void copySnapshotInto (TransformerModel& model, const FerrovoxAudioProcessor::ParamSnapshot& s, double spread)
+{
+    model.N1 = s.N1;
+    model.N2 = s.N2;
+    model.R1 = s.R1 * spread;
+    model.R2 = s.R2 * spread;
+    model.Lsig1 = s.Lsig1 * spread;
+    model.Lsig2 = s.Lsig2 * spread;
+    model.RL = s.RL * spread;
+    model.Ac = s.Ac * spread;
+    model.lc = s.lc * spread;
+    model.Ms = s.Ms * spread;
+    model.a_ja = s.a_ja * spread;
+    model.k_ja = s.k_ja * spread;
+    model.c_rev = s.c_rev * spread;
+    model.alpha = s.alpha;
+    model.drive = s.drive;
+    model.trimDb = s.trimDb;
+    model.substeps = s.substeps;
+
+    model.sanitizeParams();
+    model.updateTargetsFromParams();
+}
+} // namespace
+
+//==============================================================================
+FerrovoxAudioProcessor::FerrovoxAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "PARAMS", createParameterLayout()),
+      params (lookUpParameters())
+{
+    modelL.prepare (48000.0);
+    modelR.prepare (48000.0);
+
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            apvts.addParameterListener (ranged->getParameterID(), this);
+}
+
+FerrovoxAudioProcessor::~FerrovoxAudioProcessor()
+{
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            apvts.removeParameterListener (ranged->getParameterID(), this);
+}
+
+FerrovoxAudioProcessor::CachedParameters FerrovoxAudioProcessor::lookUpParameters()
+{
+    // Looked up once: the tree's parameters live as long as the processor.
+    CachedParameters cached;
+    cached.preset = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (ParamIDs::preset));
+    cached.power = apvts.getRawParameterValue (ParamIDs::power);
+
+    for (size_t i = 0; i < snapshotParameterIDs.size(); ++i)
+        cached.values[i] = apvts.getRawParameterValue (snapshotParameterIDs[i]);
+
+    return cached;
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout FerrovoxAudioProcessor::createParameterLayout()
+{
+    return makeFerrovoxParameterLayout();
+}
+
+//==============================================================================
+const juce::String FerrovoxAudioProcessor::getName() const { return "Ferrovox"; }
+
+double FerrovoxAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool FerrovoxAudioProcessor::acceptsMidi() const { return false; }
+bool FerrovoxAudioProcessor::producesMidi() const { return false; }
+bool FerrovoxAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* FerrovoxAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool FerrovoxAudioProcessor::hasEditor() const { return true; }
+
+// The factory voicings are reached through the `preset` parameter, not host programs.
+int FerrovoxAudioProcessor::getNumPrograms() { return 1; }
+int FerrovoxAudioProcessor::getCurrentProgram() { return 0; }
+void FerrovoxAudioProcessor::setCurrentProgram (int) {}
+const juce::String FerrovoxAudioProcessor::getProgramName (int) { return {}; }
+void FerrovoxAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+bool FerrovoxAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == out;
+}
+
+void FerrovoxAudioProcessor::parameterChanged (const juce::String&, float)
+{
+    paramsDirty.store (true, std::memory_order_release);
+}
+
+//==============================================================================
+void FerrovoxAudioProcessor::syncParamsToModel()
+{
+    if (! restoringState.load())
+        checkForNewPreset();
+
+    takeSnapshot();
+    copySnapshotInto (modelL, paramSnapshot, 1.0);
+    copySnapshotInto (modelR, paramSnapshot, kChannelSpread);
+}
+
+void FerrovoxAudioProcessor::checkForNewPreset()
+{
+    if (params.preset == nullptr)
+        return;
+
+    const int index = params.preset->getIndex();
+
+    if (index == lastPresetIndex || applyingPreset)
+        return;
+
+    if (index >= 0 && index < (int) kFactoryPresets.size())
+        applyPreset (index, true);
+
+    lastPresetIndex = index;
+}
+
+void FerrovoxAudioProcessor::takeSnapshot()
+{
+    const auto value = [this] (size_t slot) { return (double) params.values[slot]->load (std::memory_order_relaxed); };
+
+    auto& s = paramSnapshot;
+    double* physical[] = { &s.N1, &s.N2, &s.R1, &s.R2, &s.Lsig1, &s.Lsig2, &s.RL,
+                           &s.Ac, &s.lc, &s.Ms, &s.a_ja, &s.k_ja, &s.c_rev, &s.alpha };
+
+    for (size_t i = 0; i < std::size (physical); ++i)
+        *physical[i] = value (i);
+
+    s.drive = 10.0 * std::pow (10.0, value (driveSlot) / 20.0);
+    s.trimDb = value (trimSlot);
+    s.substeps = (std::int32_t) value (substepsSlot);
+}
+
+void FerrovoxAudioProcessor::applyPreset (int index, bool resyncModels)
+{
+    const juce::ScopedValueSetter<bool> applying (applyingPreset, true);
+    const auto& row = kFactoryPresets[(size_t) index];
+
+    const double physical[] = { row.N1, row.N2, row.R1, row.R2, row.Lsig1, row.Lsig2, row.RL,
+                                row.Ac, row.lc, row.Ms, row.a_ja, row.k_ja, row.c_rev, row.alpha };
+
+    for (size_t i = 0; i < std::size (physical); ++i)
+        setParameterValue (snapshotParameterIDs[i], physical[i]);
+
+    // A voicing always starts from unity drive.
+    setParameterValue (ParamIDs::drive, 0.0);
+    setParameterValue (ParamIDs::trim, row.trim);
+    setParameterValue (ParamIDs::substeps, (double) row.substeps);
+
+    if (resyncModels)
+        syncParamsToModel();
+}
+
+void FerrovoxAudioProcessor::setParameterValue (const char* parameterID, double plainValue)
+{
+    if (auto* parameter = apvts.getParameter (parameterID))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) plainValue));
+}
+
+//==============================================================================
+bool FerrovoxAudioProcessor::beginSync() noexcept
+{
+    // Paired with the restore's store-then-load on the opposite flags (both sequentially
+    // consistent), so at most one side proceeds.
+    syncInProgress.store (true);
+
+    if (! restoringState.load())
+        return true;
+
+    syncInProgress.store (false);
+    return false;
+}
+
+void FerrovoxAudioProcessor::endSync() noexcept
+{
+    syncInProgress.store (false);
+}
+
+void FerrovoxAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    const double fs = sampleRate > 1.0 ? sampleRate : 48000.0;
+    modelL.prepare (fs);
+    modelR.prepare (fs);
+
+    // Preparation is not real-time: wait out a restore running on another thread.
+    while (! beginSync())
+        std::this_thread::yield();
+
+    syncParamsToModel();
+    endSync();
+}
+
+void FerrovoxAudioProcessor::releaseResources() {}
+
+void FerrovoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processSamples (buffer);
+}
+
+void FerrovoxAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    processSamples (buffer);
+}
+
+template <typename Sample>
+void FerrovoxAudioProcessor::processSamples (juce::AudioBuffer<Sample>& buffer)
+{
+    // Filter states decaying through silence would otherwise get stuck in slow subnormals.
+    const juce::ScopedNoDenormals noDenormals;
+
+    const bool powered = params.power->load (std::memory_order_relaxed) > 0.5f;
+    const int numIn = getTotalNumInputChannels();
+
+    for (int ch = numIn; ch < getTotalNumOutputChannels(); ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+
+    if (! powered)
+        return;
+
+    if (paramsDirty.load (std::memory_order_acquire) && beginSync())
+    {
+        if (paramsDirty.exchange (false, std::memory_order_acq_rel))
+            syncParamsToModel();
+
+        endSync();
+    }
+
+    const int numChannels = juce::jmin (numIn, getMainBusNumInputChannels(), buffer.getNumChannels());
+    const int n = buffer.getNumSamples();
+
+    if (numChannels <= 0 || n <= 0)
+        return;
+
+    // Samples convert to double and back exactly, so both entries share one loop.
+    Sample* left = buffer.getWritePointer (0);
+
+    if (numChannels >= 2)
+    {
+        Sample* right = buffer.getWritePointer (1);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const double xL = (double) left[i];
+            const double xR = (double) right[i];
+            left[i] = (Sample) modelL.processSample (xL);
+            right[i] = (Sample) modelR.processSample (xR);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            left[i] = (Sample) modelL.processSample ((double) left[i]);
+    }
+}
+
+//==============================================================================
+void FerrovoxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    destData.reset();
+
+    if (const auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void FerrovoxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    auto restored = juce::ValueTree::fromXml (*xml);
+    if (! restored.isValid())
+        return;
+
+    keepCurrentValuesWhereMissing (restored);
+
+    restoringState.store (true);
+    while (syncInProgress.load())
+        std::this_thread::yield();
+
+    apvts.replaceState (restored);
+
+    // Recorded before any sync can run, so the restored preset never overwrites the
+    // restored values.
+    if (params.preset != nullptr)
+        lastPresetIndex = params.preset->getIndex();
+
+    paramsDirty.store (true);
+    restoringState.store (false);
+}
+
+void FerrovoxAudioProcessor::keepCurrentValuesWhereMissing (juce::ValueTree& restored) const
+{
+    // The framework would reset a parameter without a child to its default, and would
+    // store a NaN as it is; both keep the value the parameter has now instead.
+    const auto currentValue = [this] (const juce::String& id) -> juce::var
+    {
+        if (auto* parameter = apvts.getParameter (id))
+            return parameter->convertFrom0to1 (parameter->getValue());
+        return {};
+    };
+
+    for (auto child : restored)
+        if (child.hasProperty ("value") && std::isnan ((float) child["value"]))
+            child.setProperty ("value", currentValue (child["id"].toString()), nullptr);
+
+    for (auto* parameter : getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).getParameterID();
+
+        if (! restored.getChildWithProperty ("id", id).isValid())
+            restored.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", currentValue (id) } }), nullptr);
+    }
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new FerrovoxAudioProcessor();
+}

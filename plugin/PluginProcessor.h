@@ -1,0 +1,110 @@
+#pragma once
+
+#include "TransformerModel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+/** The host-facing shell: identity, buses, parameters, presets, state, and the block loop
+    that feeds the two transformer models. */
+class FerrovoxAudioProcessor final : public juce::AudioProcessor,
+                                     public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    //==============================================================================
+    /** The parameters as the models want them: physical units, linear drive. */
+    struct ParamSnapshot
+    {
+        double N1 = 500.0, N2 = 500.0, R1 = 0.5, R2 = 0.5, Lsig1 = 0.001, Lsig2 = 0.001, RL = 600.0,
+               Ac = 0.00025, lc = 0.15, Ms = 800000.0, a_ja = 150.0, k_ja = 100.0, c_rev = 0.2,
+               alpha = 0.0001, drive = 10.0, trimDb = 0.0;
+        std::int32_t substeps = 1;
+    };
+
+    FerrovoxAudioProcessor();
+    ~FerrovoxAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    //==============================================================================
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    /** Applies a newly chosen preset, then copies every parameter into both models. */
+    void syncParamsToModel();
+
+    /** Writes row `index` of the factory table into the parameters; with `resyncModels`
+        the models pick the new values up at once. */
+    void applyPreset (int index, bool resyncModels);
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState apvts;
+    TransformerModel modelL;
+    TransformerModel modelR;
+    ParamSnapshot paramSnapshot;
+    bool coverVisible = true;
+    int lastPresetIndex = -1;
+
+    // A restore may run on any host thread. It never touches the models: it raises
+    // restoringState, waits for a running sync to finish, swaps the tree and leaves the
+    // models to the next sync. Syncs are skipped while it is raised, so the audio thread
+    // never waits.
+    std::atomic<bool> restoringState { false };
+    bool applyingPreset = false;
+    std::atomic<bool> paramsDirty { false };
+
+private:
+    //==============================================================================
+    struct CachedParameters
+    {
+        juce::AudioParameterChoice* preset = nullptr;
+        std::atomic<float>* power = nullptr;
+        std::array<std::atomic<float>*, 17> values {}; // drive, trim, substeps, N1 ... alpha
+    };
+
+    CachedParameters lookUpParameters();
+    void setParameterValue (const char* parameterID, double plainValue);
+    void takeSnapshot();
+    void checkForNewPreset();
+    void keepCurrentValuesWhereMissing (juce::ValueTree& restored) const;
+
+    bool beginSync() noexcept;
+    void endSync() noexcept;
+
+    template <typename Sample>
+    void processSamples (juce::AudioBuffer<Sample>& buffer);
+
+    std::atomic<bool> syncInProgress { false };
+    const CachedParameters params;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FerrovoxAudioProcessor)
+};

@@ -1,0 +1,139 @@
+#include "TransformerModel.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+
+constexpr double minTurns = 1.0;
+constexpr double minResistance = 0.000001;
+constexpr double minLeakage = 0.000000001;
+constexpr double minCoreArea = 0.00000001;
+constexpr double minPathLength = 0.000001;
+
+// NaN fails every comparison, so it is replaced as well.
+double atLeast (double value, double floor) noexcept
+{
+    return (value >= floor && std::isfinite (value)) ? value : floor;
+}
+
+double clampTo (double x, double lo, double hi) noexcept
+{
+    return x < lo ? lo : (x > hi ? hi : x);
+}
+
+double finiteOr (double value, double fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
+/** Coefficient of a one-pole filter with the given corner frequency. */
+double onePoleCoefficient (double cornerHz, double fs) noexcept
+{
+    return 1.0 - std::exp (-twoPi * cornerHz / fs);
+}
+} // namespace
+
+//==============================================================================
+double TransformerModel::smoothingCoefficientFor (double rate) noexcept
+{
+    return clampTo (1.0 - std::exp (-1.0 / (std::max (1.0, rate) * 0.01)), 0.0001, 0.2);
+}
+
+void TransformerModel::sanitizeParams() noexcept
+{
+    N1 = atLeast (N1, minTurns);
+    N2 = atLeast (N2, minTurns);
+    R1 = atLeast (R1, minResistance);
+    R2 = atLeast (R2, minResistance);
+    RL = atLeast (RL, minResistance);
+    Lsig1 = atLeast (Lsig1, minLeakage);
+    Lsig2 = atLeast (Lsig2, minLeakage);
+    Ac = atLeast (Ac, minCoreArea);
+    lc = atLeast (lc, minPathLength);
+
+    if (! (drive > 0.0 && std::isfinite (drive)))
+        drive = 10.0;
+
+    trimDb = finiteOr (trimDb, 0.0);
+    substeps = std::clamp (substeps, 1, 16);
+}
+
+void TransformerModel::updateTargetsFromParams() noexcept
+{
+    // Local copies pass the same floors as sanitizeParams, so targets stay bounded
+    // even for fields nobody sanitised.
+    const double n1 = atLeast (N1, minTurns);
+    const double n2 = atLeast (N2, minTurns);
+    const double r1 = atLeast (R1, minResistance);
+    const double r2 = atLeast (R2, minResistance);
+    const double ls1 = atLeast (Lsig1, minLeakage);
+    const double ls2 = atLeast (Lsig2, minLeakage);
+    const double area = atLeast (Ac, minCoreArea);
+    const double path = atLeast (lc, minPathLength);
+    const double load = atLeast (RL, minResistance);
+    const double fs = std::max (1.0, sampleRate);
+
+    const double ratio = clampTo (n2 / n1, 0.1, 10.0);
+    const double outGain = finiteOr (std::pow (10.0, trimDb / 20.0) * ratio, 1.0);
+    outputGainTarget = clampTo (outGain, -100.0, 100.0);
+
+    double d = drive / 10.0;
+    if (! (d > 0.0 && std::isfinite (d)))
+        d = 1.0;
+    const double geo = clampTo ((500.0 / n1) * std::sqrt ((path / 0.15) * (0.00025 / area)), 0.25, 4.0);
+    inputGainTarget = clampTo (geo * d, 0.05, 8.0);
+
+    const double m = clampTo (std::log10 (load / 600.0), -1.0, 2.0);
+    const double r = clampTo (std::log10 (2.0 * (r2 + 0.000001)), -1.0, 2.0);
+    const double fLow = 20.0 * std::pow (10.0, 0.15 * r + 0.25 * m);
+
+    const double meanR = 0.5 * (r1 + r2);
+    const double meanL = 0.5 * (ls1 + ls2);
+    const double rLoss = clampTo (0.1 * std::log10 (2.0 * meanR + 1.0), 0.0, 0.25);
+    const double lLoss = clampTo (1.0 - std::exp (-meanL / 0.0015), 0.0, 1.0);
+    const double fHigh = 18000.0 - 15000.0 * clampTo (rLoss + lLoss, 0.0, 1.0);
+
+    highCutCoeffTarget = clampTo (finiteOr (onePoleCoefficient (fHigh, fs), 0.0001), 0.00001, 0.9);
+    lowCutCoeffTarget = clampTo (finiteOr (onePoleCoefficient (fLow, fs), 0.0001), 0.00001, 0.2);
+
+    const double kd = clampTo (k_ja, 10.0, 400.0) - 100.0;
+    const double ad = clampTo (a_ja, 50.0, 500.0) - 150.0;
+    const double kF = clampTo (1.6 + 0.001 * kd, 1.2, 2.4);
+    const double mF = 1.0 / std::sqrt (clampTo (Ms / 800000.0, 0.25, 4.0));
+    const double aF = clampTo (1.0 - 0.0008 * ad, 0.7, 1.3);
+    satGainTarget = clampTo (kF * mF * aF, 1.0, 2.6);
+
+    memoryMixTarget = 0.5 * clampTo (c_rev, 0.0, 1.0);
+
+    const double memoryMs = clampTo ((1.0 + 0.003 * kd) * 8.0 * (1.0 + 0.003 * ad), 2.0, 20.0);
+    const double memCoeff = finiteOr (1.0 - std::exp (-1.0 / (fs * memoryMs / 1000.0)), 0.0001);
+    memoryCoeffTarget = clampTo (memCoeff, 0.00001, 0.2);
+
+    asymTarget = clampTo (50.0 * alpha + 0.01, 0.0, 0.05);
+}
+
+void TransformerModel::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    smoothCoeff = smoothingCoefficientFor (sampleRate);
+    updateTargetsFromParams();
+
+    // The memory pair keeps gliding from where it is.
+    inputGain = inputGainTarget;
+    outputGain = outputGainTarget;
+    lowCutCoeff = lowCutCoeffTarget;
+    highCutCoeff = highCutCoeffTarget;
+    satGain = satGainTarget;
+    asym = asymTarget;
+
+    reset();
+}
+
+void TransformerModel::reset() noexcept
+{
+    lowCutState = 0.0;
+    highCutState = 0.0;
+    memoryState = 0.0;
+}

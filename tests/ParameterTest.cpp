@@ -1,0 +1,119 @@
+// The 19 parameters as hosts see them: order, names, ranges, snapping and clamping.
+#include "TestSupport.h"
+
+using namespace testing_support;
+
+namespace
+{
+struct ExpectedParameter
+{
+    const char* id;
+    const char* name;
+    float minimum, maximum, interval, skew, defaultValue;
+};
+
+const ExpectedParameter expectedParameters[] {
+    { "preset", "Preset", 0, 5, 1, 1, 0 },
+    { "power", "Power", 0, 1, 1, 1, 1 },
+    { "drive", "Drive (dB)", -24, 24, 0.1f, 1, 0 },
+    { "trim", "Output Trim (dB)", -24, 24, 0.1f, 1, 0 },
+    { "substeps", "Substeps", 1, 8, 1, 1, 2 },
+    { "N1", "N1", 50, 5000, 1, 1, 500 },
+    { "N2", "N2", 50, 5000, 1, 1, 500 },
+    { "R1", "R1 (ohm)", 0, 10, 0.001f, 1, 0.5f },
+    { "R2", "R2 (ohm)", 0, 10, 0.001f, 1, 0.5f },
+    { "Lsig1", "L\xcf\x83" "1 (H)", 0, 0.005f, 0, 0.4f, 0.001f },
+    { "Lsig2", "L\xcf\x83" "2 (H)", 0, 0.005f, 0, 0.4f, 0.001f },
+    { "RL", "RL (ohm)", 10, 100000, 1, 1, 600 },
+    { "Ac", "Core Area (m^2)", 0.000001f, 0.001f, 0, 0.3f, 0.00025f },
+    { "lc", "Path Length (m)", 0.02f, 0.5f, 0.001f, 1, 0.15f },
+    { "Ms", "Ms (A/m)", 10000, 2000000, 0, 0.3f, 800000 },
+    { "a_ja", "a (A/m)", 1, 1000, 0, 0.3f, 150 },
+    { "k_ja", "k (A/m)", 1, 2000, 0, 0.3f, 100 },
+    { "c_rev", "c (rev frac)", 0, 1, 0.001f, 1, 0.2f },
+    { "alpha", "alpha", 0, 0.005f, 0, 0.3f, 0.0001f },
+};
+} // namespace
+
+TEST (Parameters, HostSeesNineteenInDeclaredOrderWithRangesAndDefaults)
+{
+    FerrovoxAudioProcessor p;
+    const auto& params = p.getParameters();
+    ASSERT_EQ (params.size(), 19);
+
+    for (int i = 0; i < 19; ++i)
+    {
+        const auto& e = expectedParameters[i];
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+        ASSERT_NE (ranged, nullptr);
+
+        const auto range = ranged->getNormalisableRange();
+        EXPECT_EQ (ranged->getParameterID(), e.id);
+        EXPECT_EQ (ranged->getName (100), juce::String::fromUTF8 (e.name)) << e.id;
+        EXPECT_EQ (range.start, e.minimum) << e.id;
+        EXPECT_EQ (range.end, e.maximum) << e.id;
+        EXPECT_EQ (range.interval, e.interval) << e.id;
+        EXPECT_EQ (range.skew, e.skew) << e.id;
+        EXPECT_FALSE (range.symmetricSkew) << e.id;
+        EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (ranged->getDefaultValue()), e.defaultValue) << e.id;
+        EXPECT_FLOAT_EQ (plainValue (p, e.id), e.defaultValue) << e.id;
+        EXPECT_TRUE (ranged->isAutomatable()) << e.id;
+        EXPECT_TRUE (ranged->getLabel().isEmpty()) << e.id;
+    }
+
+    auto* preset = dynamic_cast<juce::AudioParameterChoice*> (params[0]);
+    ASSERT_NE (preset, nullptr);
+    EXPECT_EQ (preset->choices.joinIntoString ("|"), "Line Iron|Line Nickel|Mic In|DI|Vintage|Saturator");
+    const juce::AudioProcessorParameter& asHostSeesIt = *preset;
+    EXPECT_EQ (asHostSeesIt.getNumSteps(), 6);
+    EXPECT_EQ (asHostSeesIt.getText (0.4f, 100), "Mic In");
+    EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (params[1]), nullptr);
+}
+
+TEST (Parameters, PlainValuesSnapToTheirIntervalAndClampToTheirRange)
+{
+    const struct { const char* id; float set, stored; } cases[] = {
+        { "substeps", 3.7f, 4.0f },
+        { "N1", 123.4f, 123.0f },
+        { "RL", 99999.6f, 100000.0f },
+        { "drive", 30.0f, 24.0f },
+        { "drive", 3.04f, 3.0f },
+        { "lc", 0.01f, 0.02f },
+        { "trim", -100.0f, -24.0f },
+        { "Lsig1", 0.0012345f, 0.0012345f },
+        { "Ms", 123456.7f, 123456.7f },
+        { "alpha", 0.0001234f, 0.0001234f },
+    };
+
+    FerrovoxAudioProcessor p;
+    for (const auto& c : cases)
+    {
+        setPlainValue (p, c.id, c.set);
+        EXPECT_NEAR (plainValue (p, c.id), c.stored, std::abs (c.stored) * 2e-6f) << c.id << " set to " << c.set;
+    }
+}
+
+TEST (Parameters, SkewSpendsTheLowerHalfOfTheKnobOnSmallValues)
+{
+    FerrovoxAudioProcessor p;
+    EXPECT_NEAR (p.apvts.getParameter ("Ms")->convertFrom0to1 (0.5f), 207433.0f, 1.0f);
+    EXPECT_EQ (p.apvts.getParameter ("R1")->convertFrom0to1 (0.5f), 5.0f);
+}
+
+TEST (Parameters, EveryChangeAndOnlyAChangeRaisesTheDirtyFlag)
+{
+    FerrovoxAudioProcessor p;
+    EXPECT_FALSE (p.paramsDirty.load());
+
+    for (auto* parameter : p.getParameters())
+    {
+        p.paramsDirty = false;
+        parameter->setValueNotifyingHost (parameter->getValue() > 0.5f ? 0.1f : 0.9f);
+        EXPECT_TRUE (p.paramsDirty.load()) << parameter->getName (100);
+    }
+
+    p.paramsDirty = false;
+    auto* drive = p.apvts.getParameter ("drive");
+    drive->setValueNotifyingHost (drive->getValue());
+    EXPECT_FALSE (p.paramsDirty.load()) << "setting the same value is no change";
+}

@@ -1,0 +1,333 @@
+// The processor shell, presets reaching the models, and the block loop.
+#include "FactoryPresets.h"
+#include "TestSupport.h"
+
+using namespace testing_support;
+
+namespace
+{
+juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (in);
+    layout.outputBuses.add (out);
+    return layout;
+}
+
+/** A processor as a host leaves it after loading: prepared, "Line Iron" applied. */
+struct PreparedProcessor
+{
+    explicit PreparedProcessor (double rate = 48000.0)
+    {
+        p.prepareToPlay (rate, 512);
+        runEmptyBlock (p); // settles the feedback of the first preset application
+    }
+
+    FerrovoxAudioProcessor p;
+};
+
+/** The eleven fields that the right channel raises by the channel spread. */
+const std::pair<const char*, double TransformerModel::*> spreadFields[] {
+    { "R1", &TransformerModel::R1 },   { "R2", &TransformerModel::R2 },       { "Lsig1", &TransformerModel::Lsig1 },
+    { "Lsig2", &TransformerModel::Lsig2 }, { "RL", &TransformerModel::RL },   { "Ac", &TransformerModel::Ac },
+    { "lc", &TransformerModel::lc },   { "Ms", &TransformerModel::Ms },       { "a_ja", &TransformerModel::a_ja },
+    { "k_ja", &TransformerModel::k_ja }, { "c_rev", &TransformerModel::c_rev },
+};
+} // namespace
+
+//==============================================================================
+TEST (ProcessorShell, IdentityAndFixedAnswers)
+{
+    FerrovoxAudioProcessor p;
+    EXPECT_EQ (p.getName(), "Ferrovox");
+    EXPECT_FALSE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_FALSE (p.isMidiEffect());
+    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (p.getLatencySamples(), 0);
+    EXPECT_TRUE (p.hasEditor());
+    EXPECT_FALSE (p.supportsDoublePrecisionProcessing());
+    EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (p.getMainBusNumInputChannels(), 2);
+    EXPECT_TRUE (p.coverVisible);
+}
+
+TEST (ProcessorShell, OneEmptyProgramThatIgnoresChanges)
+{
+    PreparedProcessor fixture;
+    auto& p = fixture.p;
+    const auto before = saveState (p);
+
+    p.setCurrentProgram (3);
+    p.changeProgramName (0, "x");
+    runEmptyBlock (p);
+
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_TRUE (p.getProgramName (0).isEmpty());
+    EXPECT_EQ (saveState (p), before);
+}
+
+TEST (ProcessorShell, AcceptsOnlyMatchingMonoOrStereo)
+{
+    using Set = juce::AudioChannelSet;
+    const struct { Set in, out; bool accepted; } cases[] = {
+        { Set::stereo(), Set::stereo(), true },  { Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::stereo(), false },   { Set::stereo(), Set::mono(), false },
+        { Set::stereo(), Set::disabled(), false }, { Set::create5point1(), Set::create5point1(), false },
+    };
+
+    FerrovoxAudioProcessor p;
+    for (const auto& c : cases)
+        EXPECT_EQ (p.checkBusesLayoutSupported (layoutOf (c.in, c.out)), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+}
+
+//==============================================================================
+TEST (Presets, FirstPrepareOfAFreshInstanceAppliesLineIron)
+{
+    FerrovoxAudioProcessor p;
+    EXPECT_EQ (p.modelL.substeps, 1) << "construction applies nothing";
+    EXPECT_EQ (p.lastPresetIndex, -1);
+
+    p.prepareToPlay (44100.0, 256);
+
+    EXPECT_EQ (plainValue (p, "N1"), 500.0f);
+    EXPECT_FLOAT_EQ (plainValue (p, "k_ja"), 120.0f);
+    EXPECT_FLOAT_EQ (plainValue (p, "trim"), -3.9f);
+    EXPECT_EQ (plainValue (p, "substeps"), 2.0f);
+    EXPECT_EQ (plainValue (p, "drive"), 0.0f);
+    EXPECT_EQ (p.lastPresetIndex, 0);
+    EXPECT_NEAR (p.modelL.k_ja, 120.0, 1e-4);
+    EXPECT_EQ (p.modelL.sampleRate, 44100.0);
+}
+
+TEST (Presets, ChoosingDiWritesItsRowAtTheNextBlockAndSpreadsTheRightChannel)
+{
+    PreparedProcessor fixture;
+    auto& p = fixture.p;
+    setPlainValue (p, "drive", 6.0f);
+    setPlainValue (p, "preset", 3.0f);
+    EXPECT_EQ (plainValue (p, "N1"), 500.0f) << "nothing happens before the next block";
+
+    runEmptyBlock (p);
+
+    const struct { const char* id; float value; } expected[] = {
+        { "N1", 400 }, { "N2", 400 }, { "R1", 0.3f }, { "R2", 0.3f }, { "RL", 100000 }, { "Ms", 750000 },
+        { "trim", -5.0f }, { "substeps", 3 }, { "drive", 0 },
+    };
+    for (const auto& e : expected)
+        EXPECT_FLOAT_EQ (plainValue (p, e.id), e.value) << e.id;
+
+    EXPECT_DOUBLE_EQ (p.modelL.RL, 100000.0);
+    EXPECT_DOUBLE_EQ (p.modelR.RL, 103000.0);
+    EXPECT_NEAR (p.modelL.R1, 0.3, 1e-7);
+    EXPECT_NEAR (p.modelR.R1, 0.309, 1e-7);
+    EXPECT_EQ (p.lastPresetIndex, 3);
+}
+
+TEST (Presets, RightModelRaisesElevenValuesAndSharesTheRest)
+{
+    PreparedProcessor fixture;
+    auto& p = fixture.p;
+    setPlainValue (p, "preset", 5.0f);
+    setPlainValue (p, "trim", -5.2f);
+    runEmptyBlock (p);
+    setPlainValue (p, "trim", -5.2f);
+    runEmptyBlock (p);
+
+    for (const auto& [id, field] : spreadFields)
+        EXPECT_NEAR (p.modelR.*field, p.modelL.*field * kChannelSpread, std::abs (p.modelL.*field) * 1e-12) << id;
+
+    EXPECT_EQ (p.modelR.N1, p.modelL.N1);
+    EXPECT_EQ (p.modelR.N2, p.modelL.N2);
+    EXPECT_EQ (p.modelR.alpha, p.modelL.alpha);
+    EXPECT_EQ (p.modelR.drive, p.modelL.drive);
+    EXPECT_EQ (p.modelR.substeps, 4);
+    EXPECT_NEAR (p.modelL.trimDb, -5.2, 1e-5);
+    EXPECT_EQ (p.modelR.trimDb, p.modelL.trimDb);
+}
+
+TEST (Presets, DriveReachesTheModelsAsALinearFactor)
+{
+    PreparedProcessor fixture;
+    auto& p = fixture.p;
+    EXPECT_DOUBLE_EQ (p.modelL.drive, 10.0);
+
+    setPlainValue (p, "drive", 6.0f);
+    runEmptyBlock (p);
+    EXPECT_NEAR (p.modelL.drive, 19.95, 0.01);
+    EXPECT_EQ (p.modelR.drive, p.modelL.drive);
+}
+
+TEST (Presets, AreAppliedOncePerChangeOfIndex)
+{
+    PreparedProcessor fixture;
+    auto& p = fixture.p;
+    setPlainValue (p, "preset", 2.0f);
+    runEmptyBlock (p);
+    EXPECT_FLOAT_EQ (plainValue (p, "k_ja"), 60.0f);
+
+    setPlainValue (p, "k_ja", 300.0f);
+    setPlainValue (p, "preset", 2.0f);
+    runEmptyBlock (p);
+    runEmptyBlock (p);
+
+    EXPECT_FLOAT_EQ (plainValue (p, "k_ja"), 300.0f) << "the same index is not applied again";
+    EXPECT_NEAR (p.modelL.k_ja, 300.0, 1e-3);
+    EXPECT_FALSE (p.paramsDirty.load()) << "the feedback of a preset settles after one more block";
+}
+
+TEST (Presets, ChosenWhilePowerIsOffApplyAtTheFirstPoweredBlock)
+{
+    PreparedProcessor fixture;
+    auto& p = fixture.p;
+    setPlainValue (p, "power", 0.0f);
+    setPlainValue (p, "preset", 4.0f);
+
+    auto signal = testSignal<float> (2, 64);
+    process (p, signal);
+    EXPECT_FLOAT_EQ (plainValue (p, "k_ja"), 120.0f);
+    EXPECT_TRUE (p.paramsDirty.load()) << "a pending change waits while power is off";
+
+    setPlainValue (p, "power", 1.0f);
+    process (p, signal);
+    EXPECT_FLOAT_EQ (plainValue (p, "k_ja"), 180.0f);
+    EXPECT_NEAR (p.modelL.k_ja, 180.0, 1e-3);
+}
+
+//==============================================================================
+TEST (BlockProcessing, PowerOffLeavesBothEntriesBitIdentical)
+{
+    PreparedProcessor fixture;
+    auto& p = fixture.p;
+    setPlainValue (p, "power", 0.0f);
+    setPlainValue (p, "drive", 24.0f);
+
+    auto floats = testSignal<float> (2, 777);
+    const auto floatsIn = floats;
+    process (p, floats);
+    EXPECT_TRUE (bitIdentical (floats, floatsIn));
+
+    auto doubles = testSignal<double> (2, 777);
+    const auto doublesIn = doubles;
+    process (p, doubles);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (std::memcmp (doubles.getReadPointer (ch), doublesIn.getReadPointer (ch), 777 * sizeof (double)), 0);
+}
+
+TEST (BlockProcessing, MonoRunsOnlyTheLeftModel)
+{
+    PreparedProcessor fixture;
+    auto& p = fixture.p;
+    ASSERT_TRUE (p.setBusesLayout (layoutOf (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono())));
+
+    auto reference = p.modelL;
+    const auto rightBefore = p.modelR;
+    auto buffer = testSignal<double> (1, 500);
+    const auto input = buffer;
+    process (p, buffer);
+
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ (buffer.getSample (0, i), reference.processSample (input.getSample (0, i))) << i;
+
+    EXPECT_EQ (p.modelR.lowCutState, rightBefore.lowCutState) << "modelR never runs in mono";
+    EXPECT_EQ (p.modelR.highCutState, rightBefore.highCutState);
+    EXPECT_EQ (p.modelR.memoryState, rightBefore.memoryState);
+    EXPECT_EQ (p.modelR.memoryMix, rightBefore.memoryMix);
+}
+
+TEST (BlockProcessing, StereoChannelsRunThroughDifferentTransformers)
+{
+    PreparedProcessor fixture;
+    auto& p = fixture.p;
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int i = 0; i < 256; ++i)
+        buffer.setSample (0, i, (float) std::sin (i * 0.05)), buffer.setSample (1, i, (float) std::sin (i * 0.05));
+
+    process (p, buffer);
+
+    double difference = 0.0;
+    for (int i = 0; i < 256; ++i)
+        difference += std::abs (buffer.getSample (0, i) - buffer.getSample (1, i));
+    EXPECT_GT (difference, 1e-4);
+}
+
+TEST (BlockProcessing, FloatAndDoubleEntriesAgree)
+{
+    PreparedProcessor a, b;
+    auto floats = testSignal<float> (2, 1024);
+    juce::AudioBuffer<double> doubles (2, 1024);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 1024; ++i)
+            doubles.setSample (ch, i, floats.getSample (ch, i));
+
+    process (a.p, floats);
+    process (b.p, doubles);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 1024; ++i)
+            ASSERT_EQ (floats.getSample (ch, i), (float) doubles.getSample (ch, i));
+}
+
+TEST (BlockProcessing, SplittingABlockChangesNothing)
+{
+    for (const int n : { 1, 17, 512, 3000 })
+    {
+        PreparedProcessor whole, halves;
+        auto once = testSignal<float> (2, 2 * n);
+        auto twice = once;
+        process (whole.p, once);
+
+        juce::AudioBuffer<float> first (twice.getArrayOfWritePointers(), 2, 0, n);
+        juce::AudioBuffer<float> second (twice.getArrayOfWritePointers(), 2, n, n);
+        process (halves.p, first);
+        process (halves.p, second);
+
+        EXPECT_TRUE (bitIdentical (once, twice)) << "n = " << n;
+    }
+}
+
+TEST (BlockProcessing, EmptyPoweredBlockStillAppliesAPendingSync)
+{
+    PreparedProcessor fixture;
+    auto& p = fixture.p;
+    setPlainValue (p, "RL", 5000.0f);
+    runEmptyBlock (p);
+    EXPECT_DOUBLE_EQ (p.modelL.RL, 5000.0);
+    EXPECT_FALSE (p.paramsDirty.load());
+}
+
+TEST (BlockProcessing, UnusableSampleRatesFallBackTo48k)
+{
+    for (const double rate : { 0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), 1.0 })
+    {
+        FerrovoxAudioProcessor p;
+        p.prepareToPlay (rate, 512);
+        EXPECT_EQ (p.modelL.sampleRate, 48000.0) << rate;
+        EXPECT_EQ (p.modelR.sampleRate, 48000.0) << rate;
+    }
+}
+
+TEST (BlockProcessing, EverySupportedRateGivesFiniteBoundedOutput)
+{
+    for (const double rate : { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 })
+    {
+        PreparedProcessor fixture (rate);
+        auto& p = fixture.p;
+        setPlainValue (p, "drive", 24.0f);
+        setPlainValue (p, "trim", 24.0f);
+
+        auto buffer = testSignal<float> (2, 4096);
+        buffer.applyGain (40.0f);
+        process (p, buffer);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 4096; ++i)
+            {
+                const float y = buffer.getSample (ch, i);
+                ASSERT_TRUE (std::isfinite (y) && std::abs (y) <= 2.0f) << rate << " Hz, sample " << i;
+            }
+    }
+}

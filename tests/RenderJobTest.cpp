@@ -1,0 +1,197 @@
+// The offline render tool: arguments, file handling, and that it drives the real processor.
+#include "RenderJob.h"
+#include "TestSupport.h"
+
+using namespace testing_support;
+
+namespace
+{
+/** A scratch folder with a WAV file of the given shape in it. */
+struct Scratch
+{
+    Scratch()
+    {
+        dir.createDirectory();
+    }
+
+    ~Scratch() { dir.deleteRecursively(); }
+
+    juce::File writeWav (const juce::String& name, int channels, double rate, int length, int bits = 24) const
+    {
+        const auto file = dir.getChildFile (name);
+        file.deleteFile();
+        juce::WavAudioFormat wav;
+        auto stream = file.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned) channels, bits, {}, 0));
+        stream.release();
+        const auto signal = testSignal<float> (channels, length);
+        writer->writeFromAudioSampleBuffer (signal, 0, length);
+        return file;
+    }
+
+    juce::AudioBuffer<float> read (const juce::File& file) const
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+        return buffer;
+    }
+
+    RenderOptions options (const juce::File& in, const juce::String& outName) const
+    {
+        RenderOptions o;
+        o.input = in;
+        o.output = dir.getChildFile (outName);
+        return o;
+    }
+
+    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ferrovox-render", "");
+};
+
+std::string parseError (const juce::StringArray& args)
+{
+    try
+    {
+        parseRenderArguments (args);
+    }
+    catch (const RenderError& e)
+    {
+        return e.what();
+    }
+    return {};
+}
+} // namespace
+
+TEST (RenderArguments, ReadsEveryOption)
+{
+    const auto o = parseRenderArguments ({ "a.wav", "b.wav", "--preset", "DI", "--set", "drive=-3.5", "--set", "RL=1000",
+                                           "--block", "64", "--power", "off", "--bits", "24" });
+    EXPECT_EQ (o.input.getFileName(), "a.wav");
+    EXPECT_EQ (o.output.getFileName(), "b.wav");
+    EXPECT_EQ (o.preset, "DI");
+    ASSERT_EQ (o.settings.size(), 2u);
+    EXPECT_EQ (o.settings[0].first, "drive");
+    EXPECT_EQ (o.settings[0].second, -3.5f);
+    EXPECT_EQ (o.blockSize, 64);
+    EXPECT_FALSE (o.power);
+    EXPECT_EQ (o.outputBits, 24);
+}
+
+TEST (RenderArguments, RejectsBadCommandLinesWithAMessageNamingTheProblem)
+{
+    const struct { juce::StringArray args; const char* message; } cases[] = {
+        { {}, "expected an input and an output file" },
+        { { "a.wav", "b.wav", "c.wav" }, "expected an input and an output file" },
+        { { "a.wav", "a.wav" }, "must differ" },
+        { { "a.wav", "b.wav", "--block", "0" }, "block size must be 1 to 65536" },
+        { { "a.wav", "b.wav", "--block", "12x" }, "invalid block size" },
+        { { "a.wav", "b.wav", "--set", "drive" }, "--set expects ID=VALUE" },
+        { { "a.wav", "b.wav", "--set", "drive=loud" }, "invalid value for drive" },
+        { { "a.wav", "b.wav", "--set", "drive=nan" }, "invalid value for drive" },
+        { { "a.wav", "b.wav", "--power", "maybe" }, "--power expects on or off" },
+        { { "a.wav", "b.wav", "--bits", "16" }, "--bits expects 24 or 32" },
+        { { "a.wav", "b.wav", "--preset" }, "missing value after --preset" },
+        { { "a.wav", "b.wav", "--speed", "2" }, "unknown option --speed" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NE (parseError (c.args).find (c.message), std::string::npos)
+            << c.args.joinIntoString (" ") << " gave: " << parseError (c.args);
+}
+
+TEST (RenderFile, KeepsChannelsRateAndLength)
+{
+    Scratch scratch;
+    for (const auto [channels, rate, length] : { std::tuple { 1, 44100.0, 12345 }, { 2, 96000.0, 7 }, { 2, 48000.0, 0 } })
+    {
+        auto options = scratch.options (scratch.writeWav ("in.wav", channels, rate, length), "out.wav");
+        options.blockSize = 100;
+        const auto result = renderFile (options);
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (options.output.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ ((int) reader->numChannels, channels);
+        EXPECT_EQ (reader->sampleRate, rate);
+        EXPECT_EQ (reader->lengthInSamples, length);
+        EXPECT_TRUE (reader->usesFloatingPointData);
+        EXPECT_EQ (result.lengthInSamples, length);
+    }
+}
+
+TEST (RenderFile, PowerOffPassesTheSamplesThroughExactly)
+{
+    Scratch scratch;
+    auto options = scratch.options (scratch.writeWav ("in.wav", 2, 48000.0, 5000), "out.wav");
+    options.power = false;
+    options.settings = { { "drive", 20.0f } };
+    renderFile (options);
+
+    EXPECT_TRUE (bitIdentical (scratch.read (options.output), scratch.read (options.input)));
+}
+
+TEST (RenderFile, PresetByNameOrIndexAndSettingsAfterThePreset)
+{
+    Scratch scratch;
+    const auto in = scratch.writeWav ("in.wav", 2, 48000.0, 6000);
+
+    auto byName = scratch.options (in, "name.wav");
+    byName.preset = "saturator";
+    auto byIndex = scratch.options (in, "index.wav");
+    byIndex.preset = "5";
+    auto driven = scratch.options (in, "driven.wav");
+    driven.preset = "Saturator";
+    driven.settings = { { "drive", 12.0f } };
+
+    renderFile (byName);
+    renderFile (byIndex);
+    const auto drivenResult = renderFile (driven);
+
+    EXPECT_TRUE (bitIdentical (scratch.read (byName.output), scratch.read (byIndex.output)));
+    EXPECT_FALSE (bitIdentical (scratch.read (byName.output), scratch.read (driven.output)))
+        << "the voicing must not reset a drive set on the command line";
+    EXPECT_GT (drivenResult.out.rmsDb, -60.0);
+    EXPECT_LE (drivenResult.out.peakDb, 20.0 * std::log10 (2.0) + 1e-6);
+}
+
+TEST (RenderFile, FailuresNameTheProblemAndLeaveNoOutput)
+{
+    Scratch scratch;
+    const auto good = scratch.writeWav ("in.wav", 2, 48000.0, 100);
+    const auto surround = scratch.writeWav ("six.wav", 6, 48000.0, 100);
+    const auto text = scratch.dir.getChildFile ("text.wav");
+    text.replaceWithText ("hello");
+
+    const struct { juce::File in; juce::String preset; juce::String param; float value; const char* message; } cases[] = {
+        { scratch.dir.getChildFile ("missing.wav"), {}, {}, 0, "input file not found" },
+        { text, {}, {}, 0, "not a WAV file" },
+        { surround, {}, {}, 0, "only mono and stereo files are supported, six.wav has 6 channels" },
+        { good, "Tube", {}, 0, "unknown preset \"Tube\"" },
+        { good, "6", {}, 0, "unknown preset \"6\"" },
+        { good, {}, "gain", 1, "unknown parameter \"gain\"" },
+        { good, {}, "drive", 24.5f, "out of range -24 to 24" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto options = scratch.options (c.in, "out.wav");
+        options.preset = c.preset;
+        if (c.param.isNotEmpty())
+            options.settings = { { c.param, c.value } };
+
+        try
+        {
+            renderFile (options);
+            ADD_FAILURE() << "no error for " << c.message;
+        }
+        catch (const RenderError& e)
+        {
+            EXPECT_NE (std::string (e.what()).find (c.message), std::string::npos) << e.what();
+        }
+
+        EXPECT_FALSE (options.output.exists()) << c.message;
+        EXPECT_EQ (scratch.dir.getNumberOfChildFiles (juce::File::findFiles), surround.existsAsFile() ? 3 : 2)
+            << "no temporary file is left behind after: " << c.message;
+    }
+}

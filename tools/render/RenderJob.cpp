@@ -1,0 +1,277 @@
+#include "RenderJob.h"
+
+#include "PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+[[noreturn]] void fail (const juce::String& message)
+{
+    throw RenderError (message.toStdString());
+}
+
+int parseInteger (const juce::String& text, const juce::String& what)
+{
+    if (! text.containsOnly ("0123456789") || text.isEmpty() || text.length() > 9)
+        fail ("invalid " + what + ": " + text.quoted());
+
+    return text.getIntValue();
+}
+
+float parseNumber (const juce::String& text, const juce::String& what)
+{
+    const auto trimmed = text.trim();
+    char* end = nullptr;
+    const auto value = std::strtod (trimmed.toRawUTF8(), &end);
+
+    if (trimmed.isEmpty() || end == nullptr || *end != '\0' || ! std::isfinite (value))
+        fail ("invalid " + what + ": " + text.quoted());
+
+    return (float) value;
+}
+
+//==============================================================================
+/** Accumulates peak and mean square over every sample it is shown. */
+class LevelMeter
+{
+public:
+    template <typename Sample>
+    void add (const juce::AudioBuffer<Sample>& buffer, int numSamples)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const double x = buffer.getSample (ch, i);
+                peak = std::max (peak, std::abs (x));
+                sumOfSquares += x * x;
+                ++count;
+            }
+    }
+
+    LevelStats stats() const
+    {
+        LevelStats s;
+        if (count > 0)
+        {
+            s.peakDb = 20.0 * std::log10 (peak);
+            s.rmsDb = 10.0 * std::log10 (sumOfSquares / (double) count);
+        }
+        return s;
+    }
+
+private:
+    double peak = 0.0, sumOfSquares = 0.0;
+    juce::int64 count = 0;
+};
+
+//==============================================================================
+std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        fail ("input file not found: " + file.getFullPathName());
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+    if (reader == nullptr)
+        fail ("not a WAV file: " + file.getFullPathName());
+
+    if (reader->numChannels != 1 && reader->numChannels != 2)
+        fail ("only mono and stereo files are supported, " + file.getFileName() + " has "
+              + juce::String (reader->numChannels) + " channels");
+
+    return reader;
+}
+
+int findPresetIndex (const FerrovoxAudioProcessor& processor, const juce::String& preset)
+{
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter ("preset"));
+    jassert (choice != nullptr);
+
+    if (preset.containsOnly ("0123456789") && preset.isNotEmpty())
+    {
+        const int index = preset.getIntValue();
+        if (preset.length() <= 2 && index < choice->choices.size())
+            return index;
+    }
+
+    const int byName = choice->choices.indexOf (preset, true);
+    if (byName < 0)
+        fail ("unknown preset " + preset.quoted() + " (choose one of: " + choice->choices.joinIntoString (", ")
+              + ", or an index 0-" + juce::String (choice->choices.size() - 1) + ")");
+
+    return byName;
+}
+
+void setPlainValue (FerrovoxAudioProcessor& processor, const juce::String& id, float value)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    if (parameter == nullptr)
+        fail ("unknown parameter " + id.quoted());
+
+    const auto range = parameter->getNormalisableRange();
+    if (value < range.start || value > range.end)
+        fail ("value " + juce::String (value) + " for " + id + " is out of range " + juce::String (range.start) + " to "
+              + juce::String (range.end));
+
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+/** A processor laid out, prepared and configured as a host would do it. */
+std::unique_ptr<FerrovoxAudioProcessor> makeProcessor (const RenderOptions& options, int numChannels, double sampleRate)
+{
+    auto processor = std::make_unique<FerrovoxAudioProcessor>();
+
+    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+
+    if (! processor->setBusesLayout (layout))
+        fail ("the processor refused a " + juce::String (numChannels) + "-channel layout");
+
+    if (options.preset.isNotEmpty())
+        setPlainValue (*processor, "preset", (float) findPresetIndex (*processor, options.preset));
+
+    processor->setRateAndBufferSizeDetails (sampleRate, options.blockSize);
+    processor->prepareToPlay (sampleRate, options.blockSize);
+
+    // After preparing, so that the chosen voicing does not overwrite explicit settings.
+    for (const auto& [id, value] : options.settings)
+        setPlainValue (*processor, id, value);
+
+    setPlainValue (*processor, "power", options.power ? 1.0f : 0.0f);
+    return processor;
+}
+
+std::unique_ptr<juce::AudioFormatWriter> openOutput (const juce::File& file, const juce::AudioFormatReader& reader, int bits)
+{
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        fail ("cannot write " + file.getFullPathName());
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), reader.sampleRate, reader.numChannels, bits, {}, 0));
+
+    if (writer == nullptr)
+        fail ("cannot write a " + juce::String (bits) + "-bit WAV at " + juce::String (reader.sampleRate) + " Hz");
+
+    stream.release(); // the writer owns it now
+    return writer;
+}
+} // namespace
+
+//==============================================================================
+juce::String renderUsage()
+{
+    return "usage: ferrovox-render IN.wav OUT.wav [--preset NAME|INDEX] [--set ID=VALUE ...]\n"
+           "                       [--block N] [--power on|off] [--bits 24|32]";
+}
+
+RenderOptions parseRenderArguments (const juce::StringArray& args)
+{
+    RenderOptions options;
+    juce::StringArray positional;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+
+        if (! arg.startsWith ("--"))
+        {
+            positional.add (arg);
+            continue;
+        }
+
+        if (i + 1 >= args.size())
+            fail ("missing value after " + arg);
+
+        const auto value = args[++i];
+
+        if (arg == "--preset")
+            options.preset = value;
+        else if (arg == "--set")
+        {
+            if (! value.containsChar ('='))
+                fail ("--set expects ID=VALUE, got " + value.quoted());
+
+            const auto id = value.upToFirstOccurrenceOf ("=", false, false);
+            options.settings.emplace_back (id, parseNumber (value.fromFirstOccurrenceOf ("=", false, false), "value for " + id));
+        }
+        else if (arg == "--block")
+        {
+            options.blockSize = parseInteger (value, "block size");
+            if (options.blockSize < 1 || options.blockSize > 65536)
+                fail ("block size must be 1 to 65536, got " + value);
+        }
+        else if (arg == "--power")
+        {
+            if (value != "on" && value != "off")
+                fail ("--power expects on or off, got " + value.quoted());
+            options.power = value == "on";
+        }
+        else if (arg == "--bits")
+        {
+            if (value != "24" && value != "32")
+                fail ("--bits expects 24 or 32, got " + value.quoted());
+            options.outputBits = value.getIntValue();
+        }
+        else
+            fail ("unknown option " + arg);
+    }
+
+    if (positional.size() != 2)
+        fail ("expected an input and an output file");
+
+    options.input = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
+    options.output = juce::File::getCurrentWorkingDirectory().getChildFile (positional[1]);
+
+    if (options.input == options.output)
+        fail ("the output file must differ from the input file");
+
+    return options;
+}
+
+RenderResult renderFile (const RenderOptions& options, const RenderProgress& progress)
+{
+    auto reader = openInput (options.input);
+    const int numChannels = (int) reader->numChannels;
+    auto processor = makeProcessor (options, numChannels, reader->sampleRate);
+
+    // Written beside the target and moved over it only once everything succeeded.
+    juce::TemporaryFile temp (options.output);
+    auto writer = openOutput (temp.getFile(), *reader, options.outputBits);
+
+    juce::AudioBuffer<float> block (numChannels, options.blockSize);
+    juce::MidiBuffer midi;
+    LevelMeter inMeter, outMeter;
+    const auto total = reader->lengthInSamples;
+
+    for (juce::int64 pos = 0; pos < total; pos += options.blockSize)
+    {
+        const int n = (int) std::min<juce::int64> (options.blockSize, total - pos);
+        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), numChannels, n);
+
+        if (! reader->read (&view, 0, n, pos, true, true))
+            fail ("cannot read " + options.input.getFileName() + " at sample " + juce::String (pos));
+
+        inMeter.add (view, n);
+        processor->processBlock (view, midi);
+        outMeter.add (view, n);
+
+        if (! writer->writeFromAudioSampleBuffer (view, 0, n))
+            fail ("cannot write " + temp.getFile().getFullPathName());
+
+        if (progress)
+            progress ((double) (pos + n) / (double) total);
+    }
+
+    writer.reset(); // flushes and closes the file
+
+    if (! temp.overwriteTargetFileWithTemporary())
+        fail ("cannot move the result to " + options.output.getFullPathName());
+
+    return { inMeter.stats(), outMeter.stats(), numChannels, reader->sampleRate, total };
+}

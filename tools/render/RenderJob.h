@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+/** What one run of ferrovox-render is asked to do. */
+struct RenderOptions
+{
+    juce::File input;
+    juce::File output;
+    juce::String preset;                                  // name or index; empty keeps the default
+    std::vector<std::pair<juce::String, float>> settings; // --set ID=VALUE, in the given order
+    int blockSize = 512;
+    bool power = true;
+    int outputBits = 32; // 32 writes float samples, 24 writes integers
+};
+
+/** Peak and RMS of a signal over all its channels, in dBFS. */
+struct LevelStats
+{
+    double peakDb = -std::numeric_limits<double>::infinity();
+    double rmsDb = -std::numeric_limits<double>::infinity();
+};
+
+struct RenderResult
+{
+    LevelStats in, out;
+    int numChannels = 0;
+    double sampleRate = 0.0;
+    juce::int64 lengthInSamples = 0;
+};
+
+/** Thrown with a one-line message that names the problem. */
+struct RenderError : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+/** Reads the command line (without the program name). Throws RenderError. */
+RenderOptions parseRenderArguments (const juce::StringArray& args);
+
+/** Called with the fraction done, 0..1. */
+using RenderProgress = std::function<void (double)>;
+
+/** Runs the input file through a fresh processor and writes the output file.
+    Nothing is written at the output path unless the whole render succeeds. Throws RenderError. */
+RenderResult renderFile (const RenderOptions& options, const RenderProgress& progress = {});
+
+/** The usage text printed for --help and after argument errors. */
+juce::String renderUsage();
