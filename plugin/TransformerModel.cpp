@@ -1,6 +1,7 @@
 #include "TransformerModel.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -60,6 +61,30 @@ void TransformerModel::sanitizeParams() noexcept
     substeps = std::clamp (substeps, 1, 16);
 }
 
+bool TransformerModel::inputsChanged (int pair, std::initializer_list<double> inputs) noexcept
+{
+    // Compared bit for bit, so NaN inputs count as unchanged when they repeat.
+    const std::uint32_t bit = 1u << pair;
+    bool changed = (computedPairs & bit) == 0;
+    double* cached = lastInputs[pair];
+
+    for (double value : inputs)
+    {
+        if (std::memcmp (cached, &value, sizeof (double)) != 0)
+        {
+            *cached = value;
+            changed = true;
+        }
+        ++cached;
+    }
+
+    computedPairs |= bit;
+    if (changed)
+        glidingPairs |= bit;
+
+    return changed;
+}
+
 void TransformerModel::updateTargetsFromParams() noexcept
 {
     // Local copies pass the same floors as sanitizeParams, so targets stay bounded
@@ -75,49 +100,71 @@ void TransformerModel::updateTargetsFromParams() noexcept
     const double load = atLeast (RL, minResistance);
     const double fs = std::max (1.0, sampleRate);
 
-    const double ratio = clampTo (n2 / n1, 0.1, 10.0);
-    const double outGain = finiteOr (std::pow (10.0, trimDb / 20.0) * ratio, 1.0);
-    outputGainTarget = clampTo (outGain, -100.0, 100.0);
+    if (inputsChanged (outputGainPair, { n1, n2, trimDb }))
+    {
+        const double ratio = clampTo (n2 / n1, 0.1, 10.0);
+        const double gain = finiteOr (std::pow (10.0, trimDb / 20.0) * ratio, 1.0);
+        outputGainTarget = clampTo (gain, -100.0, 100.0);
+    }
 
-    double d = drive / 10.0;
-    if (! (d > 0.0 && std::isfinite (d)))
-        d = 1.0;
-    const double geo = clampTo ((500.0 / n1) * std::sqrt ((path / 0.15) * (0.00025 / area)), 0.25, 4.0);
-    inputGainTarget = clampTo (geo * d, 0.05, 8.0);
+    if (inputsChanged (inputGainPair, { drive, n1, path, area }))
+    {
+        double d = drive / 10.0;
+        if (! (d > 0.0 && std::isfinite (d)))
+            d = 1.0;
+        const double geo = clampTo ((500.0 / n1) * std::sqrt ((path / 0.15) * (0.00025 / area)), 0.25, 4.0);
+        inputGainTarget = clampTo (geo * d, 0.05, 8.0);
+    }
 
-    const double m = clampTo (std::log10 (load / 600.0), -1.0, 2.0);
-    const double r = clampTo (std::log10 (2.0 * (r2 + 0.000001)), -1.0, 2.0);
-    const double fLow = 20.0 * std::pow (10.0, 0.15 * r + 0.25 * m);
+    if (inputsChanged (lowCutPair, { load, r2, fs }))
+    {
+        const double m = clampTo (std::log10 (load / 600.0), -1.0, 2.0);
+        const double r = clampTo (std::log10 (2.0 * (r2 + 0.000001)), -1.0, 2.0);
+        const double fLow = 20.0 * std::pow (10.0, 0.15 * r + 0.25 * m);
+        lowCutCoeffTarget = clampTo (finiteOr (onePoleCoefficient (fLow, fs), 0.0001), 0.00001, 0.2);
+    }
 
-    const double meanR = 0.5 * (r1 + r2);
-    const double meanL = 0.5 * (ls1 + ls2);
-    const double rLoss = clampTo (0.1 * std::log10 (2.0 * meanR + 1.0), 0.0, 0.25);
-    const double lLoss = clampTo (1.0 - std::exp (-meanL / 0.0015), 0.0, 1.0);
-    const double fHigh = 18000.0 - 15000.0 * clampTo (rLoss + lLoss, 0.0, 1.0);
+    if (inputsChanged (highCutPair, { r1, r2, ls1, ls2, fs }))
+    {
+        const double meanR = 0.5 * (r1 + r2);
+        const double meanL = 0.5 * (ls1 + ls2);
+        const double rLoss = clampTo (0.1 * std::log10 (2.0 * meanR + 1.0), 0.0, 0.25);
+        const double lLoss = clampTo (1.0 - std::exp (-meanL / 0.0015), 0.0, 1.0);
+        const double fHigh = 18000.0 - 15000.0 * clampTo (rLoss + lLoss, 0.0, 1.0);
+        highCutCoeffTarget = clampTo (finiteOr (onePoleCoefficient (fHigh, fs), 0.0001), 0.00001, 0.9);
+    }
 
-    highCutCoeffTarget = clampTo (finiteOr (onePoleCoefficient (fHigh, fs), 0.0001), 0.00001, 0.9);
-    lowCutCoeffTarget = clampTo (finiteOr (onePoleCoefficient (fLow, fs), 0.0001), 0.00001, 0.2);
-
+    // Stronger pinning raises the core gain; larger Ms and a_ja lower it.
     const double kd = clampTo (k_ja, 10.0, 400.0) - 100.0;
     const double ad = clampTo (a_ja, 50.0, 500.0) - 150.0;
-    const double kF = clampTo (1.6 + 0.001 * kd, 1.2, 2.4);
-    const double mF = 1.0 / std::sqrt (clampTo (Ms / 800000.0, 0.25, 4.0));
-    const double aF = clampTo (1.0 - 0.0008 * ad, 0.7, 1.3);
-    satGainTarget = clampTo (kF * mF * aF, 1.0, 2.6);
 
-    memoryMixTarget = 0.5 * clampTo (c_rev, 0.0, 1.0);
+    if (inputsChanged (satGainPair, { kd, ad, Ms }))
+    {
+        const double kF = clampTo (1.6 + 0.001 * kd, 1.2, 2.4);
+        const double mF = 1.0 / std::sqrt (clampTo (Ms / 800000.0, 0.25, 4.0));
+        const double aF = clampTo (1.0 - 0.0008 * ad, 0.7, 1.3);
+        satGainTarget = clampTo (kF * mF * aF, 1.0, 2.6);
+    }
 
-    const double memoryMs = clampTo ((1.0 + 0.003 * kd) * 8.0 * (1.0 + 0.003 * ad), 2.0, 20.0);
-    const double memCoeff = finiteOr (1.0 - std::exp (-1.0 / (fs * memoryMs / 1000.0)), 0.0001);
-    memoryCoeffTarget = clampTo (memCoeff, 0.00001, 0.2);
+    if (inputsChanged (memoryMixPair, { c_rev }))
+        memoryMixTarget = 0.5 * clampTo (c_rev, 0.0, 1.0);
 
-    asymTarget = clampTo (50.0 * alpha + 0.01, 0.0, 0.05);
+    if (inputsChanged (memoryCoeffPair, { kd, ad, fs }))
+    {
+        const double memoryMs = clampTo ((1.0 + 0.003 * kd) * 8.0 * (1.0 + 0.003 * ad), 2.0, 20.0);
+        const double c = finiteOr (1.0 - std::exp (-1.0 / (fs * memoryMs / 1000.0)), 0.0001);
+        memoryCoeffTarget = clampTo (c, 0.00001, 0.2);
+    }
+
+    if (inputsChanged (asymPair, { alpha }))
+        asymTarget = clampTo (50.0 * alpha + 0.01, 0.0, 0.05);
 }
 
 void TransformerModel::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
     smoothCoeff = smoothingCoefficientFor (sampleRate);
+    glidingPairs = 0xff; // a new step size can move values that had stopped
     updateTargetsFromParams();
 
     // The memory pair keeps gliding from where it is.

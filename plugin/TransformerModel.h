@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 /** One channel of the simulated audio transformer.
 
@@ -89,44 +90,57 @@ private:
     static bool isFinite (double x) noexcept { return x - x == 0.0; }
 
     inline void glide() noexcept;
+    bool inputsChanged (int pair, std::initializer_list<double> inputs) noexcept;
+
+    struct Pair
+    {
+        double TransformerModel::*target;
+        double TransformerModel::*smoothed;
+    };
+
+    static constexpr Pair pairs[8] = {
+        { &TransformerModel::inputGainTarget, &TransformerModel::inputGain },
+        { &TransformerModel::outputGainTarget, &TransformerModel::outputGain },
+        { &TransformerModel::lowCutCoeffTarget, &TransformerModel::lowCutCoeff },
+        { &TransformerModel::highCutCoeffTarget, &TransformerModel::highCutCoeff },
+        { &TransformerModel::satGainTarget, &TransformerModel::satGain },
+        { &TransformerModel::asymTarget, &TransformerModel::asym },
+        { &TransformerModel::memoryMixTarget, &TransformerModel::memoryMix },
+        { &TransformerModel::memoryCoeffTarget, &TransformerModel::memoryCoeff },
+    };
+
+    enum PairIndex { inputGainPair, outputGainPair, lowCutPair, highCutPair, satGainPair, asymPair, memoryMixPair, memoryCoeffPair };
+
+    // Bit i is set while pair i may still be gliding. Targets are written only by
+    // updateTargetsFromParams, which sets the bits of the targets it recomputes.
+    std::uint32_t glidingPairs = 0xff;
+
+    // The inputs each target was last computed from, so that a sync which moves one
+    // parameter recomputes only the targets that depend on it.
+    double lastInputs[8][5] {};
+    std::uint32_t computedPairs = 0;
 };
 
 //==============================================================================
 inline void TransformerModel::glide() noexcept
 {
-    const double s = smoothCoeff;
-
-    double next[8] = { (inputGainTarget - inputGain) * s + inputGain,
-                       (outputGainTarget - outputGain) * s + outputGain,
-                       (lowCutCoeffTarget - lowCutCoeff) * s + lowCutCoeff,
-                       (highCutCoeffTarget - highCutCoeff) * s + highCutCoeff,
-                       (satGainTarget - satGain) * s + satGain,
-                       (asymTarget - asym) * s + asym,
-                       (memoryMixTarget - memoryMix) * s + memoryMix,
-                       (memoryCoeffTarget - memoryCoeff) * s + memoryCoeff };
-
-    // One combined test keeps the common, all-finite case branch-free.
-    double probe = 0.0;
-    for (double v : next)
-        probe += v - v;
-
-    if (probe != 0.0)
+    // Only pairs still moving are stepped. A step that leaves a value unchanged has
+    // reached a fixed point: with the same target every later step would too.
+    for (std::uint32_t bits = glidingPairs; bits != 0; bits &= bits - 1)
     {
-        const double targets[8] = { inputGainTarget, outputGainTarget, lowCutCoeffTarget, highCutCoeffTarget,
-                                    satGainTarget, asymTarget, memoryMixTarget, memoryCoeffTarget };
-        for (int i = 0; i < 8; ++i)
-            if (! isFinite (next[i]))
-                next[i] = targets[i];
-    }
+        const int i = __builtin_ctz (bits);
+        const double target = this->*pairs[i].target;
+        double& smoothed = this->*pairs[i].smoothed;
 
-    inputGain = next[0];
-    outputGain = next[1];
-    lowCutCoeff = next[2];
-    highCutCoeff = next[3];
-    satGain = next[4];
-    asym = next[5];
-    memoryMix = next[6];
-    memoryCoeff = next[7];
+        double next = (target - smoothed) * smoothCoeff + smoothed;
+        if (! isFinite (next))
+            next = target;
+
+        if (next == smoothed)
+            glidingPairs &= ~(1u << i);
+
+        smoothed = next;
+    }
 }
 
 inline double TransformerModel::processSample (double x) noexcept

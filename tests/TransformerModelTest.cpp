@@ -216,7 +216,9 @@ TEST (TransformerCore, ConstantInputDecaysToSilence)
 TEST (TransformerCore, TargetStepGlidesWithTheTenMillisecondPole)
 {
     auto m = settledModel();
-    m.inputGainTarget = 2.0;
+    m.drive = 20.0;
+    m.updateTargetsFromParams();
+    ASSERT_EQ (m.inputGainTarget, 2.0);
 
     for (int i = 0; i < 480; ++i)
         m.processSample (0.0);
@@ -229,12 +231,35 @@ TEST (TransformerCore, NanTargetSilencesUntilAFiniteOneReturns)
 {
     auto m = settledModel();
     m.processSample (0.4);
-    m.satGainTarget = qnan;
+    m.k_ja = qnan;
+    m.updateTargetsFromParams();
     EXPECT_EQ (m.processSample (0.4), 0.0);
 
-    m.satGainTarget = 1.6;
+    m.k_ja = 100.0;
+    m.updateTargetsFromParams();
     EXPECT_NE (m.processSample (0.4), 0.0);
     EXPECT_EQ (m.satGain, 1.6) << "a NaN smoothed value jumps to the new target";
+}
+
+TEST (TransformerCore, SettledGlidesResumeWhenATargetMoves)
+{
+    // A model that ran long enough for every glide to stop must still follow a new
+    // target, and must match one that never stopped.
+    auto m = settledModel();
+    for (int i = 0; i < 48000 * 8; ++i)
+        m.processSample (0.0);
+
+    m.trimDb = -6.0;
+    m.updateTargetsFromParams();
+    double expected = m.outputGain;
+
+    for (int i = 0; i < 4800; ++i)
+    {
+        expected = (m.outputGainTarget - expected) * m.smoothCoeff + expected;
+        m.processSample (0.3);
+        ASSERT_EQ (m.outputGain, expected) << i;
+    }
+    EXPECT_NEAR (m.outputGain, std::pow (10.0, -6.0 / 20.0), 1e-4);
 }
 
 TEST (TransformerCore, SubstepsChangeNothing)

@@ -1,0 +1,195 @@
+// What users feel on the audio thread, as ratios measured in one run:
+//  - a stereo 48 kHz block against the floor of two std::tanh calls per frame,
+//  - silence after ten seconds of signal against silence in a fresh instance,
+//  - per-block automation at 32-sample blocks against static parameters.
+#include "PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <cmath>
+#include <iostream>
+#include <map>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+juce::AudioBuffer<float> signalBlock (int numSamples, int offset = 0)
+{
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (ch, i, (float) (0.7 * std::sin ((offset + i) * 0.013 + ch) + 0.2 * std::sin ((offset + i) * 0.17)));
+    return buffer;
+}
+
+std::unique_ptr<FerrovoxAudioProcessor> preparedProcessor (int blockSize)
+{
+    auto p = std::make_unique<FerrovoxAudioProcessor>();
+    p->prepareToPlay (sampleRate, blockSize);
+    return p;
+}
+
+/** Runs `seconds` of signal through the processor in blocks of `blockSize`. */
+void feedSignal (FerrovoxAudioProcessor& p, double seconds, int blockSize)
+{
+    juce::MidiBuffer midi;
+    const int blocks = (int) (seconds * sampleRate / blockSize);
+    for (int b = 0; b < blocks; ++b)
+    {
+        auto buffer = signalBlock (blockSize, b * blockSize);
+        p.processBlock (buffer, midi);
+    }
+}
+
+void processRepeatedly (benchmark::State& state, FerrovoxAudioProcessor& p, juce::AudioBuffer<float>& source,
+                        juce::RangedAudioParameter* automated = nullptr)
+{
+    juce::AudioBuffer<float> buffer (source.getNumChannels(), source.getNumSamples());
+    juce::MidiBuffer midi;
+    float value = 0.0f;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        buffer.makeCopyOf (source, true);
+        state.ResumeTiming();
+
+        if (automated != nullptr)
+        {
+            value = value > 0.9f ? 0.1f : value + 0.01f;
+            automated->setValueNotifyingHost (value);
+        }
+
+        p.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetItemsProcessed (state.iterations() * source.getNumSamples());
+}
+} // namespace
+
+//==============================================================================
+static void TanhFloor (benchmark::State& state)
+{
+    // The arguments the core curve really sees for the benchmark signal, recovered from
+    // a "Line Iron" model's output (y = outputGain * tanh (argument)), two per frame.
+    auto p = preparedProcessor (512);
+    feedSignal (*p, 1.0, 512);
+    auto models = std::array<TransformerModel, 2> { p->modelL, p->modelR };
+    const auto source = signalBlock (512);
+
+    std::vector<double> args;
+    for (int i = 0; i < 512; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto& m = models[(size_t) ch];
+            args.push_back (std::atanh (m.processSample (source.getSample (ch, i)) / m.outputGain));
+        }
+
+    for (auto _ : state)
+    {
+        double sum = 0.0;
+        for (double a : args)
+            sum += std::tanh (a);
+        benchmark::DoNotOptimize (sum);
+    }
+
+    state.SetItemsProcessed (state.iterations() * 512);
+}
+BENCHMARK (TanhFloor);
+
+static void StereoFloat48k512 (benchmark::State& state)
+{
+    auto p = preparedProcessor (512);
+    feedSignal (*p, 1.0, 512);
+    auto source = signalBlock (512);
+    processRepeatedly (state, *p, source);
+}
+BENCHMARK (StereoFloat48k512);
+
+static void SilenceInFreshInstance (benchmark::State& state)
+{
+    auto p = preparedProcessor (512);
+    juce::AudioBuffer<float> silence (2, 512);
+    silence.clear();
+    processRepeatedly (state, *p, silence);
+}
+BENCHMARK (SilenceInFreshInstance);
+
+static void SilenceAfterTenSecondsOfSignal (benchmark::State& state)
+{
+    auto p = preparedProcessor (512);
+    feedSignal (*p, 10.0, 512);
+    juce::AudioBuffer<float> silence (2, 512);
+    silence.clear();
+    processRepeatedly (state, *p, silence);
+}
+BENCHMARK (SilenceAfterTenSecondsOfSignal);
+
+static void StaticParameters32 (benchmark::State& state)
+{
+    auto p = preparedProcessor (32);
+    feedSignal (*p, 1.0, 32);
+    auto source = signalBlock (32);
+    processRepeatedly (state, *p, source);
+}
+BENCHMARK (StaticParameters32);
+
+static void DriveAutomatedEveryBlock32 (benchmark::State& state)
+{
+    auto p = preparedProcessor (32);
+    feedSignal (*p, 1.0, 32);
+    auto source = signalBlock (32);
+    processRepeatedly (state, *p, source, p->apvts.getParameter ("drive"));
+}
+BENCHMARK (DriveAutomatedEveryBlock32);
+
+//==============================================================================
+namespace
+{
+/** Prints the usual table, then the ratios the product promises. */
+class RatioReporter final : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns (runs);
+        for (const auto& run : runs)
+            nsPerFrame[run.benchmark_name()] = 1e9 / run.counters.at ("items_per_second");
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::cout << "\nratio                                              measured  goal\n";
+        ratio ("stereo block / two tanh per frame", "StereoFloat48k512", "TanhFloor", 1.25);
+        ratio ("silence after signal / silence when fresh", "SilenceAfterTenSecondsOfSignal", "SilenceInFreshInstance", 1.05);
+        ratio ("automated / static parameters at 32 samples", "DriveAutomatedEveryBlock32", "StaticParameters32", 1.30);
+    }
+
+private:
+    void ratio (const char* what, const std::string& measured, const std::string& reference, double goal)
+    {
+        if (nsPerFrame.count (measured) == 0 || nsPerFrame.count (reference) == 0)
+            return;
+
+        const double r = nsPerFrame[measured] / nsPerFrame[reference];
+        std::printf ("%-50s %8.3f  %.2f %s\n", what, r, goal, r <= goal ? "ok" : "MISSED");
+    }
+
+    std::map<std::string, double> nsPerFrame;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds Ferrovox, installs the VST3 and LV2 bundles where Linux hosts look, and renders
+# a demo signal through every factory voicing.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" "$root/build" -DFERROVOX_BUILD_TESTS=OFF -DFERROVOX_BUILD_BENCHMARKS=OFF \
+    -- Ferrovox_VST3 Ferrovox_LV2 Ferrovox_Standalone ferrovox-render ferrovox-demo-signal
+
+artefacts="$root/build/plugin/Ferrovox_artefacts/Release"
+mkdir -p "$HOME/.vst3" "$HOME/.lv2"
+rm -rf "$HOME/.vst3/Ferrovox.vst3" "$HOME/.lv2/Ferrovox.lv2"
+cp -r "$artefacts/VST3/Ferrovox.vst3" "$HOME/.vst3/"
+cp -r "$artefacts/LV2/Ferrovox.lv2" "$HOME/.lv2/"
+echo "Installed $HOME/.vst3/Ferrovox.vst3 and $HOME/.lv2/Ferrovox.lv2"
+echo "Standalone app: $artefacts/Standalone/Ferrovox"
+
+demo="$root/build/demo"
+mkdir -p "$demo"
+"$root/build/tools/ferrovox-demo-signal" "$demo/demo.wav"
+
+printf '\n%-12s %12s %12s %12s %12s\n' "voicing" "in peak" "in rms" "out peak" "out rms"
+for voicing in "Line Iron" "Line Nickel" "Mic In" "DI" "Vintage" "Saturator"; do
+    out="$demo/demo-${voicing// /-}.wav"
+    line=$("$root/build/tools/ferrovox-render" "$demo/demo.wav" "$out" --preset "$voicing")
+    # The tool prints "in peak A dBFS, rms B dBFS; out peak C dBFS, rms D dBFS".
+    mapfile -t levels < <(grep -oE -- '-inf|-?[0-9]+(\.[0-9]+)?' <<<"$line")
+    printf '%-12s %7s dBFS %7s dBFS %7s dBFS %7s dBFS\n' "$voicing" "${levels[@]:0:4}"
+done
+echo
+echo "Rendered files: $demo"

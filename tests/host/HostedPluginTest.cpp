@@ -1,0 +1,199 @@
+// Loads the built VST3 and LV2 through JUCE's own hosting classes, as a DAW would, and
+// checks what a host relies on: parameters, layouts, state recall and clean audio.
+#include "ParameterLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+struct PluginUnderTest
+{
+    const char* format;
+    const char* locationVariable; // environment variable that holds the built plug-in's path
+};
+
+const PluginUnderTest pluginsUnderTest[] = { { "VST3", "FERROVOX_VST3" }, { "LV2", "FERROVOX_LV2" } };
+
+/** Finds and instantiates the built plug-in of one format. */
+std::unique_ptr<juce::AudioPluginInstance> load (const PluginUnderTest& plugin, double rate = 48000.0, int block = 512)
+{
+    const char* location = std::getenv (plugin.locationVariable);
+    if (location == nullptr)
+    {
+        ADD_FAILURE() << plugin.locationVariable << " is not set";
+        return {};
+    }
+
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+
+    juce::OwnedArray<juce::PluginDescription> found;
+    for (auto* format : formats.getFormats())
+    {
+        if (format->getName() != plugin.format)
+            continue;
+
+        juce::String identifier (location);
+        if (format->getName() == "LV2")
+        {
+            // A host finds LV2 bundles by folder and names them by URI.
+            format->searchPathsForPlugins (juce::FileSearchPath (juce::File (location).getParentDirectory().getFullPathName()), false, false);
+            identifier = JucePlugin_LV2URI;
+        }
+
+        format->findAllTypesForFile (found, identifier);
+    }
+
+    if (found.isEmpty())
+    {
+        ADD_FAILURE() << "no " << plugin.format << " plug-in found at " << location;
+        return {};
+    }
+
+    juce::String error;
+    auto instance = formats.createPluginInstance (*found[0], rate, block, error);
+    EXPECT_NE (instance, nullptr) << error;
+    return instance;
+}
+
+juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (in);
+    layout.outputBuses.add (out);
+    return layout;
+}
+
+/** A bare processor that owns this build's parameter tree, to compare the hosted view against. */
+struct OurParameters final : juce::AudioProcessor
+{
+    const juce::String getName() const override { return {}; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState tree { *this, nullptr, "PARAMS", makeFerrovoxParameterLayout() };
+};
+
+bool isCleanSample (float y)
+{
+    return std::isfinite (y) && (y == 0.0f || std::abs (y) >= std::numeric_limits<float>::min());
+}
+
+class HostedPlugin : public ::testing::TestWithParam<PluginUnderTest>
+{
+};
+} // namespace
+
+//==============================================================================
+TEST_P (HostedPlugin, ListsNineteenParametersWithOurNamesAndDefaults)
+{
+    auto instance = load (GetParam());
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getName(), "Ferrovox");
+
+    OurParameters expected;
+    const auto& ours = expected.getParameters();
+
+    const auto& hosted = instance->getParameters();
+    ASSERT_EQ (hosted.size(), 19);
+    ASSERT_EQ (ours.size(), 19);
+
+    for (int i = 0; i < 19; ++i)
+    {
+        EXPECT_EQ (hosted[i]->getName (100), ours[i]->getName (100)) << i;
+        EXPECT_NEAR (hosted[i]->getDefaultValue(), ours[i]->getDefaultValue(), 1e-6) << ours[i]->getName (100);
+        EXPECT_EQ (hosted[i]->getText (hosted[i]->getDefaultValue(), 100), ours[i]->getText (ours[i]->getDefaultValue(), 100))
+            << ours[i]->getName (100);
+    }
+
+    EXPECT_EQ (hosted[0]->getText (0.4f, 100), "Mic In");
+}
+
+TEST_P (HostedPlugin, AcceptsMonoAndStereoAndRefusesTheRest)
+{
+    auto instance = load (GetParam());
+    ASSERT_NE (instance, nullptr);
+
+    using Set = juce::AudioChannelSet;
+    EXPECT_TRUE (instance->setBusesLayout (layoutOf (Set::mono(), Set::mono())));
+    EXPECT_TRUE (instance->setBusesLayout (layoutOf (Set::stereo(), Set::stereo())));
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layoutOf (Set::mono(), Set::stereo())));
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layoutOf (Set::create5point1(), Set::create5point1())));
+}
+
+TEST_P (HostedPlugin, StateSavedThroughTheWrapperRestoresIntoAFreshInstance)
+{
+    auto source = load (GetParam());
+    ASSERT_NE (source, nullptr);
+    source->prepareToPlay (48000.0, 512);
+
+    juce::Random random (5);
+    for (auto* parameter : source->getParameters())
+        parameter->setValueNotifyingHost (random.nextFloat());
+
+    juce::MemoryBlock saved;
+    source->getStateInformation (saved);
+
+    auto target = load (GetParam());
+    ASSERT_NE (target, nullptr);
+    target->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    for (int i = 0; i < 19; ++i)
+        EXPECT_NEAR (target->getParameters()[i]->getValue(), source->getParameters()[i]->getValue(), 1e-5)
+            << source->getParameters()[i]->getName (100);
+}
+
+TEST_P (HostedPlugin, ProcessesCleanAudioAtEveryRateAndBlockSizeUnderAutomation)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        auto instance = load (GetParam(), rate, 4096);
+        ASSERT_NE (instance, nullptr);
+        instance->setRateAndBufferSizeDetails (rate, 4096);
+        instance->prepareToPlay (rate, 4096);
+
+        juce::Random random (11);
+        juce::MidiBuffer midi;
+        int phase = 0;
+
+        for (const int n : { 1, 2, 7, 32, 64, 100, 256, 511, 512, 1024, 4096 })
+            for (int repeat = 0; repeat < 4; ++repeat)
+            {
+                auto& parameters = instance->getParameters();
+                parameters[random.nextInt (parameters.size())]->setValueNotifyingHost (random.nextFloat());
+
+                juce::AudioBuffer<float> buffer (2, n);
+                for (int i = 0; i < n; ++i, ++phase)
+                    for (int ch = 0; ch < 2; ++ch)
+                        buffer.setSample (ch, i, (float) (0.9 * std::sin (phase * 0.021 + ch) + 0.1 * (random.nextFloat() - 0.5f)));
+
+                instance->processBlock (buffer, midi);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_TRUE (isCleanSample (buffer.getSample (ch, i)))
+                            << rate << " Hz, block " << n << ", sample " << i << ": " << buffer.getSample (ch, i);
+            }
+
+        instance->releaseResources();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (pluginsUnderTest),
+                          [] (const auto& info) { return std::string (info.param.format); });

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Reads the built LV2 bundle the way lilv-based hosts do: the URI resolves, the name,
+# the audio and control ports are right, and the 19 parameters are declared.
+set -u
+bundle=$1
+uri=$2
+export LV2_PATH
+LV2_PATH=$(cd "$bundle/.." && pwd)
+failures=0
+
+check() { # description, command...
+    local what=$1; shift
+    if ! "$@"; then echo "FAIL: $what"; failures=$((failures + 1)); fi
+}
+
+listed=$(lv2ls 2>&1)
+info=$(lv2info "$uri" 2>&1)
+
+check "lv2ls lists $uri" grep -qxF "$uri" <<<"$listed"
+check "name is Ferrovox" grep -qE "^\s*Name:\s+Ferrovox$" <<<"$info"
+check "binary is in the bundle" grep -qE "Binary:\s+file://.*/Ferrovox.lv2/libFerrovox.so" <<<"$info"
+check "two audio inputs" test "$(grep -A1 "lv2core#AudioPort" <<<"$info" | grep -c "lv2core#InputPort")" -eq 2
+check "two audio outputs" test "$(grep -A1 "lv2core#AudioPort" <<<"$info" | grep -c "lv2core#OutputPort")" -eq 2
+check "atom control input" grep -qE "Symbol:\s+in$" <<<"$info"
+
+ttl="$bundle/dsp.ttl"
+check "19 parameters declared" test "$(grep -c "a lv2:Parameter" "$ttl")" -eq 19
+for label in "Preset" "Power" "Drive (dB)" "Output Trim (dB)" "Substeps" "Lσ1 (H)" "Core Area (m^2)" "alpha"; do
+    check "parameter \"$label\" declared" grep -qF "rdfs:label \"$label\"" "$ttl"
+done
+check "manifest names the plug-in by its absolute URI" grep -qF "<$uri>" "$bundle/manifest.ttl"
+
+echo "lv2_bundle_metadata: $failures failed"
+[ $failures -eq 0 ]
