@@ -53,9 +53,8 @@ void processRepeatedly (benchmark::State& state, FerrovoxAudioProcessor& p, juce
 
     for (auto _ : state)
     {
-        state.PauseTiming();
+        // Copying a block costs far less than processing it, and less than pausing the timer.
         buffer.makeCopyOf (source, true);
-        state.ResumeTiming();
 
         if (automated != nullptr)
         {
@@ -101,50 +100,29 @@ static void TanhFloor (benchmark::State& state)
 }
 BENCHMARK (TanhFloor);
 
-static void StereoFloat48k512 (benchmark::State& state)
+/** Prepares a processor, feeds it `seconds` of signal, then times blocks of signal or silence. */
+static void timeBlocks (benchmark::State& state, int blockSize, double seconds, bool silent, const char* automatedId = nullptr)
 {
-    auto p = preparedProcessor (512);
-    feedSignal (*p, 1.0, 512);
-    auto source = signalBlock (512);
-    processRepeatedly (state, *p, source);
+    auto p = preparedProcessor (blockSize);
+    feedSignal (*p, seconds, blockSize);
+
+    auto source = signalBlock (blockSize);
+    if (silent)
+        source.clear();
+
+    processRepeatedly (state, *p, source, automatedId != nullptr ? p->apvts.getParameter (automatedId) : nullptr);
 }
+
+static void StereoFloat48k512 (benchmark::State& state) { timeBlocks (state, 512, 1.0, false); }
+static void SilenceInFreshInstance (benchmark::State& state) { timeBlocks (state, 512, 0.0, true); }
+static void SilenceAfterTenSecondsOfSignal (benchmark::State& state) { timeBlocks (state, 512, 10.0, true); }
+static void StaticParameters32 (benchmark::State& state) { timeBlocks (state, 32, 1.0, false); }
+static void DriveAutomatedEveryBlock32 (benchmark::State& state) { timeBlocks (state, 32, 1.0, false, "drive"); }
+
 BENCHMARK (StereoFloat48k512);
-
-static void SilenceInFreshInstance (benchmark::State& state)
-{
-    auto p = preparedProcessor (512);
-    juce::AudioBuffer<float> silence (2, 512);
-    silence.clear();
-    processRepeatedly (state, *p, silence);
-}
 BENCHMARK (SilenceInFreshInstance);
-
-static void SilenceAfterTenSecondsOfSignal (benchmark::State& state)
-{
-    auto p = preparedProcessor (512);
-    feedSignal (*p, 10.0, 512);
-    juce::AudioBuffer<float> silence (2, 512);
-    silence.clear();
-    processRepeatedly (state, *p, silence);
-}
 BENCHMARK (SilenceAfterTenSecondsOfSignal);
-
-static void StaticParameters32 (benchmark::State& state)
-{
-    auto p = preparedProcessor (32);
-    feedSignal (*p, 1.0, 32);
-    auto source = signalBlock (32);
-    processRepeatedly (state, *p, source);
-}
 BENCHMARK (StaticParameters32);
-
-static void DriveAutomatedEveryBlock32 (benchmark::State& state)
-{
-    auto p = preparedProcessor (32);
-    feedSignal (*p, 1.0, 32);
-    auto source = signalBlock (32);
-    processRepeatedly (state, *p, source, p->apvts.getParameter ("drive"));
-}
 BENCHMARK (DriveAutomatedEveryBlock32);
 
 //==============================================================================
