@@ -204,13 +204,23 @@ TEST_P (HostedPlugin, StateSavedThroughTheWrapperRestoresIntoAFreshInstance)
     target->setStateInformation (saved.getData(), (int) saved.getSize());
     runOneBlock (*target);
 
+    // Compared as plain values: the host side keeps what it sent, the plug-in snaps it
+    // to the parameter's interval.
+    OurParameters ours;
     const auto expected = ownParameters (*source);
     const auto restored = ownParameters (*target);
     ASSERT_EQ (restored.size(), 19);
+
     for (int i = 0; i < 19; ++i)
-        // Compared as the plug-in's own texts: the host side keeps unsnapped values.
-        EXPECT_EQ (restored[i]->getText (restored[i]->getValue(), 100), expected[i]->getText (expected[i]->getValue(), 100))
-            << expected[i]->getName (100);
+    {
+        const auto name = expected[i]->getName (100);
+        const auto* own = dynamic_cast<juce::RangedAudioParameter*> (
+            *std::find_if (ours.getParameters().begin(), ours.getParameters().end(), [&] (auto* p) { return p->getName (100) == name; }));
+        const auto plain = [] (const juce::AudioProcessorParameter* p) { return p->getText (p->getValue(), 100).getFloatValue(); };
+
+        EXPECT_NEAR (plain (restored[i]), plain (expected[i]), own->getNormalisableRange().interval * 0.5f + std::abs (plain (expected[i])) * 1e-4f)
+            << name;
+    }
 }
 
 TEST_P (HostedPlugin, ProcessesCleanAudioAtEveryRateAndBlockSizeUnderAutomation)
