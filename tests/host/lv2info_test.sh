@@ -19,8 +19,10 @@ info=$(lv2info "$uri" 2>&1)
 check "lv2ls lists $uri" grep -qxF "$uri" <<<"$listed"
 check "name is Ferrovox" grep -qE "^\s*Name:\s+Ferrovox$" <<<"$info"
 check "binary is in the bundle" grep -qE "Binary:\s+file://.*/Ferrovox.lv2/libFerrovox.so" <<<"$info"
-check "two audio inputs" test "$(grep -A1 "lv2core#AudioPort" <<<"$info" | grep -c "lv2core#InputPort")" -eq 2
-check "two audio outputs" test "$(grep -A1 "lv2core#AudioPort" <<<"$info" | grep -c "lv2core#OutputPort")" -eq 2
+# Each port is a paragraph; lilv lists a port's types in no fixed order.
+ports() { awk -v RS= -v a="$1" -v b="$2" 'index($0, a) && index($0, b) { n++ } END { print n + 0 }' <<<"$info"; }
+check "two audio inputs" test "$(ports "lv2core#AudioPort" "lv2core#InputPort")" -eq 2
+check "two audio outputs" test "$(ports "lv2core#AudioPort" "lv2core#OutputPort")" -eq 2
 check "atom control input" grep -qE "Symbol:\s+in$" <<<"$info"
 
 ttl="$bundle/dsp.ttl"
