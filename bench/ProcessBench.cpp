@@ -49,7 +49,8 @@ void processRepeatedly (benchmark::State& state, FerrovoxAudioProcessor& p, juce
 {
     juce::AudioBuffer<float> buffer (source.getNumChannels(), source.getNumSamples());
     juce::MidiBuffer midi;
-    float value = 0.0f;
+    const float centre = automated != nullptr ? automated->getValue() : 0.0f;
+    int step = 0;
 
     for (auto _ : state)
     {
@@ -58,8 +59,10 @@ void processRepeatedly (benchmark::State& state, FerrovoxAudioProcessor& p, juce
 
         if (automated != nullptr)
         {
-            value = value > 0.9f ? 0.1f : value + 0.01f;
-            automated->setValueNotifyingHost (value);
+            // A slow sweep of +-1 dB around the static value, so that the audio, and with it
+            // the cost of the core curve, stays comparable with the static case.
+            step = (step + 1) % 64;
+            automated->setValueNotifyingHost (centre + 0.021f * std::sin ((float) step * 0.098f));
         }
 
         p.processBlock (buffer, midi);

@@ -264,25 +264,13 @@ void FerrovoxAudioProcessor::processSamples (juce::AudioBuffer<Sample>& buffer)
         return;
 
     // Samples convert to double and back exactly, so both entries share one loop.
-    Sample* left = buffer.getWritePointer (0);
+    TransformerModel* models[] = { &modelL, &modelR };
+    Sample* channels[] = { buffer.getWritePointer (0), numChannels >= 2 ? buffer.getWritePointer (1) : nullptr };
 
     if (numChannels >= 2)
-    {
-        Sample* right = buffer.getWritePointer (1);
-
-        for (int i = 0; i < n; ++i)
-        {
-            const double xL = (double) left[i];
-            const double xR = (double) right[i];
-            left[i] = (Sample) modelL.processSample (xL);
-            right[i] = (Sample) modelR.processSample (xR);
-        }
-    }
+        TransformerModel::processChannels<2> (models, channels, n);
     else
-    {
-        for (int i = 0; i < n; ++i)
-            left[i] = (Sample) modelL.processSample ((double) left[i]);
-    }
+        TransformerModel::processChannels<1> (models, channels, n);
 }
 
 //==============================================================================

@@ -80,6 +80,13 @@ struct TransformerModel
     /** Turns one input sample into one output sample, always finite and within -2..2. */
     inline double processSample (double x) noexcept;
 
+    /** Processes NumChannels channels in place, channel i through models[i], with exactly the
+        results of processSample on each sample in turn. The filters and the core curve run as
+        separate passes over short chunks, so the costly tanh calls follow each other without
+        waiting on the filters, and the channels' filter chains overlap. */
+    template <int NumChannels, typename Sample>
+    static void processChannels (TransformerModel* const* models, Sample* const* channels, int numSamples) noexcept;
+
 private:
     static double clampTo (double x, double lo, double hi) noexcept
     {
@@ -89,7 +96,29 @@ private:
     // x - x is 0 for every finite value and NaN for infinities and NaN.
     static bool isFinite (double x) noexcept { return x - x == 0.0; }
 
-    inline void glide() noexcept;
+    /** A working copy of what the per-sample chain reads and changes, kept in locals while
+        a chunk of samples runs. */
+    struct Running
+    {
+        double smoothed[8];
+        double target[8];
+        double step;
+        std::uint32_t gliding;
+        double lowCut, highCut, memory;
+    };
+
+    inline Running load() const noexcept;
+    inline void store (const Running& r) noexcept;
+
+    /** Moves every gliding smoothed value one step towards its target. */
+    static inline void glide (Running& r) noexcept;
+
+    /** Input guard, gain, low cut, high cut and memory term: the core curve's argument. */
+    static inline double bandStep (double x, Running& r) noexcept;
+
+    /** Output gain and guards, applied to the core curve's value t. */
+    static inline double outputStage (double t, double gain) noexcept;
+
     bool inputsChanged (int pair, std::initializer_list<double> inputs) noexcept;
 
     struct Pair
@@ -122,56 +151,129 @@ private:
 };
 
 //==============================================================================
-inline void TransformerModel::glide() noexcept
+inline TransformerModel::Running TransformerModel::load() const noexcept
+{
+    Running r;
+    for (int i = 0; i < 8; ++i)
+    {
+        r.smoothed[i] = this->*pairs[i].smoothed;
+        r.target[i] = this->*pairs[i].target;
+    }
+    r.step = smoothCoeff;
+    r.gliding = glidingPairs;
+    r.lowCut = lowCutState;
+    r.highCut = highCutState;
+    r.memory = memoryState;
+    return r;
+}
+
+inline void TransformerModel::store (const Running& r) noexcept
+{
+    for (int i = 0; i < 8; ++i)
+        this->*pairs[i].smoothed = r.smoothed[i];
+    glidingPairs = r.gliding;
+    lowCutState = r.lowCut;
+    highCutState = r.highCut;
+    memoryState = r.memory;
+}
+
+inline void TransformerModel::glide (Running& r) noexcept
 {
     // Only pairs still moving are stepped. A step that leaves a value unchanged has
     // reached a fixed point: with the same target every later step would too.
-    for (std::uint32_t bits = glidingPairs; bits != 0; bits &= bits - 1)
+    for (std::uint32_t bits = r.gliding; bits != 0; bits &= bits - 1)
     {
         const int i = __builtin_ctz (bits);
-        const double target = this->*pairs[i].target;
-        double& smoothed = this->*pairs[i].smoothed;
+        const double current = r.smoothed[i];
 
-        double next = (target - smoothed) * smoothCoeff + smoothed;
+        double next = (r.target[i] - current) * r.step + current;
         if (! isFinite (next))
-            next = target;
+            next = r.target[i];
 
-        if (next == smoothed)
-            glidingPairs &= ~(1u << i);
+        if (next == current)
+            r.gliding &= ~(1u << i);
 
-        smoothed = next;
+        r.smoothed[i] = next;
     }
 }
 
-inline double TransformerModel::processSample (double x) noexcept
+inline double TransformerModel::bandStep (double x, Running& r) noexcept
 {
-    glide();
+    const double* c = r.smoothed;
 
     if (! isFinite (x))
         x = 0.0;
 
     x = clampTo (x, -1000.0, 1000.0);
-    const double u = x * inputGain;
+    const double u = x * c[inputGainPair];
 
-    lowCutState = (u - lowCutState) * lowCutCoeff + lowCutState;
-    const double h = u - lowCutState;
+    r.lowCut = (u - r.lowCut) * c[lowCutPair] + r.lowCut;
+    const double h = u - r.lowCut;
 
-    highCutState = (h - highCutState) * highCutCoeff + highCutState;
-    const double b = highCutState;
+    r.highCut = (h - r.highCut) * c[highCutPair] + r.highCut;
+    const double b = r.highCut;
 
-    memoryState = (b - memoryState) * memoryCoeff + memoryState;
-    const double v = (b - memoryState) * memoryMix + b;
+    r.memory = (b - r.memory) * c[memoryCoeffPair] + r.memory;
+    const double v = (b - r.memory) * c[memoryMixPair] + b;
 
     // Negative half (and NaN) is driven slightly less than the positive half.
-    const double g = v >= 0.0 ? 1.0 + asym : 1.0 - asym;
+    const double g = v >= 0.0 ? 1.0 + c[asymPair] : 1.0 - c[asymPair];
+    return (c[satGainPair] * g) * v;
+}
 
-    double t = std::tanh ((satGain * g) * v);
-    if (! isFinite (t))
-        t = 0.0;
+inline double TransformerModel::outputStage (double t, double gain) noexcept
+{
+    t = isFinite (t) ? t : 0.0;
+    const double y = gain * t;
+    return clampTo (isFinite (y) ? y : 0.0, -2.0, 2.0);
+}
 
-    double y = outputGain * t;
-    if (! isFinite (y))
-        y = 0.0;
+inline double TransformerModel::processSample (double x) noexcept
+{
+    auto r = load();
+    glide (r);
+    const double argument = bandStep (x, r);
+    store (r);
+    return outputStage (std::tanh (argument), r.smoothed[outputGainPair]);
+}
 
-    return clampTo (y, -2.0, 2.0);
+template <int NumChannels, typename Sample>
+void TransformerModel::processChannels (TransformerModel* const* models, Sample* const* channels, int numSamples) noexcept
+{
+    constexpr int chunk = 64;
+    double arguments[NumChannels][chunk];
+    double gains[NumChannels][chunk];
+
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const int n = numSamples - start < chunk ? numSamples - start : chunk;
+
+        // Filters first, with the channels' chains interleaved and everything in locals.
+        Running r[NumChannels];
+        for (int ch = 0; ch < NumChannels; ++ch)
+            r[ch] = models[ch]->load();
+
+        for (int i = 0; i < n; ++i)
+            for (int ch = 0; ch < NumChannels; ++ch)
+            {
+                glide (r[ch]);
+                arguments[ch][i] = bandStep ((double) channels[ch][start + i], r[ch]);
+                gains[ch][i] = r[ch].smoothed[outputGainPair];
+            }
+
+        for (int ch = 0; ch < NumChannels; ++ch)
+            models[ch]->store (r[ch]);
+
+        // The core curve feeds nothing back, so its tanh calls run back to back; the guards
+        // after it are branch-free, so the compiler can vectorise them.
+        for (int ch = 0; ch < NumChannels; ++ch)
+        {
+            for (int i = 0; i < n; ++i)
+                arguments[ch][i] = std::tanh (arguments[ch][i]);
+
+            Sample* out = channels[ch] + start;
+            for (int i = 0; i < n; ++i)
+                out[i] = (Sample) outputStage (arguments[ch][i], gains[ch][i]);
+        }
+    }
 }

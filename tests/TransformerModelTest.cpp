@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 #include <limits>
 
 namespace
@@ -260,6 +261,35 @@ TEST (TransformerCore, SettledGlidesResumeWhenATargetMoves)
         ASSERT_EQ (m.outputGain, expected) << i;
     }
     EXPECT_NEAR (m.outputGain, std::pow (10.0, -6.0 / 20.0), 1e-4);
+}
+
+TEST (TransformerCore, BlockProcessingMatchesSampleBySample)
+{
+    for (const int n : { 1, 63, 64, 65, 1000 })
+    {
+        auto perSample = modelWith ([] (auto& m) { m.drive = 40.0; m.c_rev = 0.9; });
+        auto perBlock = perSample;
+        std::vector<double> doubles ((size_t) n);
+        std::vector<float> floats ((size_t) n);
+        for (int i = 0; i < n; ++i)
+            doubles[(size_t) i] = floats[(size_t) i] = (float) (0.8 * std::sin (i * 0.07) + (i % 97 == 0 ? qnan : 0.0));
+
+        auto floatBlock = perSample;
+        TransformerModel* doubleModels[] = { &perBlock };
+        double* doubleChannels[] = { doubles.data() };
+        TransformerModel::processChannels<1> (doubleModels, doubleChannels, n);
+        TransformerModel* floatModels[] = { &floatBlock };
+        float* floatChannels[] = { floats.data() };
+        TransformerModel::processChannels<1> (floatModels, floatChannels, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const double expected = perSample.processSample ((double) (float) (0.8 * std::sin (i * 0.07) + (i % 97 == 0 ? qnan : 0.0)));
+            ASSERT_EQ (doubles[(size_t) i], expected) << "n " << n << ", sample " << i;
+            ASSERT_EQ (floats[(size_t) i], (float) expected) << "n " << n << ", sample " << i;
+        }
+        EXPECT_EQ (perBlock.memoryState, perSample.memoryState);
+    }
 }
 
 TEST (TransformerCore, SubstepsChangeNothing)
