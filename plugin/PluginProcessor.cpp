@@ -2,6 +2,7 @@
 
 #include "FactoryPresets.h"
 #include "ParameterLayout.h"
+#include "StateBlock.h"
 
 #include <thread>
 
@@ -284,7 +285,7 @@ void FerrovoxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void FerrovoxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseStateBlock (data, sizeInBytes);
     if (xml == nullptr)
         return;
 

@@ -1,4 +1,5 @@
 // The block a host saves with its project, and what restoring it may and may not do.
+#include "StateBlock.h"
 #include "TestSupport.h"
 
 using namespace testing_support;
@@ -141,6 +142,10 @@ TEST (State, BlocksThatDoNotParseChangeNothing)
         { "empty text", rawBlock (0x21324356, 4, "") },
         { "malformed XML", rawBlock (0x21324356, 20, "<PARAMS><PARAM id=") },
         { "not XML at all", rawBlock (0x21324356, 11, "hello world") },
+        // Malformed UTF-8 once made the XML reader run past the end of the text.
+        { "invalid UTF-8", rawBlock (0x21324356, 40, "<?xml\xff\xff\xff\xff$$$$ <PARAMS/>") },
+        // ... and a processing instruction inside an element made it loop forever.
+        { "processing instruction in an element", rawBlock (0x21324356, 60, "<?xml version=\"1.0\"?><PARAMS><?x y?>?<PARAM/></PARAMS>") },
     };
 
     for (const auto& c : cases)
@@ -223,7 +228,7 @@ TEST (State, MutatedAndRandomBlocksNeverBreakTheProcessor)
         runEmptyBlock (p);
         runEmptyBlock (p);
         const auto before = saveState (p);
-        const bool parses = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize()) != nullptr;
+        const bool parses = parseStateBlock (block.getData(), (int) block.getSize()) != nullptr;
 
         restore (p, block);
         expectAllParametersValid (p);

@@ -1,8 +1,8 @@
 // libFuzzer target: any block handed to setStateInformation must leave a processor whose
 // parameters are finite and in range, and an unparseable block must change nothing.
+// No message manager is created: without a message loop its queue would only grow.
 #include "PluginProcessor.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "StateBlock.h"
 
 #include <cstdlib>
 
@@ -15,12 +15,6 @@ void check (bool condition)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    static const juce::ScopedJuceInitialiser_GUI juce;
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     FerrovoxAudioProcessor p;
@@ -28,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     juce::MemoryBlock before;
     p.getStateInformation (before);
-    const bool parses = juce::AudioProcessor::getXmlFromBinary (data, (int) size) != nullptr;
+    const bool parses = parseStateBlock (data, (int) size) != nullptr;
 
     p.setStateInformation (data, (int) size);
 
