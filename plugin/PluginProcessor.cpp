@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "FactoryPresets.h"
+#include "PluginEditor.h"
 #include "ParameterLayout.h"
 #include "StateBlock.h"
 
@@ -94,7 +95,7 @@ bool FerrovoxAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* FerrovoxAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new FerrovoxAudioProcessorEditor (*this);
 }
 
 bool FerrovoxAudioProcessor::hasEditor() const { return true; }

@@ -275,7 +275,7 @@ void paintKnobScale (Graphics& g, juce::Point<float> centre)
         const auto direction = juce::Point<float> (std::sin (angle), -std::cos (angle));
         const bool major = tick % 5 == 0;
         g.setColour (major ? Colour (0xffc9ccd1) : Colour (0xff80858c));
-        g.drawLine ({ centre + direction * 29.0f, centre + direction * (major ? 34.0f : 32.0f) }, major ? 1.4f : 1.0f);
+        g.drawLine ({ centre + direction * 26.5f, centre + direction * (major ? 30.0f : 29.0f) }, major ? 1.4f : 1.0f);
     }
 }
 

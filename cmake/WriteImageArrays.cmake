@@ -1,0 +1,18 @@
+# cmake -DOUTPUT=header -DINPUTS="a.png;b.png;..." -P WriteImageArrays.cmake
+# Writes temp1, temp2, ... (one per input, in order) and their sizes.
+set(text "// Generated from resources/*.png at build time. Do not edit.\n#pragma once\n\nnamespace\n{\n")
+set(index 1)
+foreach(input IN LISTS INPUTS)
+    file(READ "${input}" hex HEX)
+    string(LENGTH "${hex}" hexLength)
+    math(EXPR size "${hexLength} / 2")
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    string(REGEX REPLACE "((0x..,){24})" "\\1\n    " bytes "${bytes}")
+    get_filename_component(name "${input}" NAME)
+    string(APPEND text "// ${name}\nconst unsigned char temp${index}[] = {\n    ${bytes}\n};\nconst int temp${index}Size = ${size};\n\n")
+    math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND text "} // namespace\n")
+file(WRITE "${OUTPUT}.tmp" "${text}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

@@ -1,0 +1,286 @@
+#include "PluginEditor.h"
+
+#include "EmbeddedImages.h"
+#include "FactoryPresets.h"
+#include "ParameterLayout.h"
+#include "PreferredLanguage.h"
+
+namespace
+{
+const juce::Rectangle<int> powerArea { 26, 23, 34, 34 };
+const juce::Rectangle<int> stripArea { 17, 68, 741, 40 };
+const juce::Rectangle<int> logoArea { 635, 12, 120, 55 };
+const juce::Rectangle<int> badgeArea { 635, 12, 24, 24 };
+const juce::Rectangle<int> coverArea { 0, 111, 780, 389 };
+const juce::Rectangle<int> closeArea { 608, 350, 130, 109 };
+constexpr int columns = 6;
+
+struct PanelKnob
+{
+    const char* paramID;
+    const char* caption;
+};
+
+// The expert panel, row by row; the captions are the window's own short texts.
+constexpr PanelKnob panelKnobs[] {
+    { ParamIDs::drive, "Drive (dB)" }, { ParamIDs::trim, "Output Trim (dB)" }, { ParamIDs::substeps, "Substeps" },
+    { ParamIDs::N1, "N1" },            { ParamIDs::N2, "N2" },                 { ParamIDs::R1, "R1" },
+    { ParamIDs::R2, "R2" },            { ParamIDs::Lsig1, "Lsig1(H)" },        { ParamIDs::Lsig2, "Lsig2(H)" },
+    { ParamIDs::RL, "RL(ohm)" },       { ParamIDs::Ac, "Area(m^2)" },          { ParamIDs::lc, "Path(m)" },
+    { ParamIDs::Ms, "Ms(A/m)" },       { ParamIDs::a_ja, "a(A/m)" },           { ParamIDs::k_ja, "k(A/m)" },
+    { ParamIDs::c_rev, "c" },          { ParamIDs::alpha, "alpha" },
+};
+} // namespace
+
+//==============================================================================
+FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor& p)
+    : AudioProcessorEditor (p), audioProcessor (p)
+{
+    const auto typeface = typefaceForLanguage (firstPreferredLanguage());
+    if (typeface.isNotEmpty())
+        juce::Desktop::getInstance().getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (typeface);
+
+    knobLookAndFeel = std::make_unique<CustomLookAndFeel_KnobSlider>();
+    setupSquareLookAndFeelColours (*knobLookAndFeel);
+
+    for (const auto& knob : panelKnobs)
+        addParam (knob.paramID, knob.caption);
+
+    for (int i = 0; i < (int) kFactoryPresets.size(); ++i)
+        addPresetButton (i);
+
+    setUpPowerButton();
+    setUpNotificationButton();
+    setUpLogoButton();
+    setUpCoverAndCloseButtons();
+
+    setSize (width, height);
+    startTimer (50);
+}
+
+FerrovoxAudioProcessorEditor::~FerrovoxAudioProcessorEditor()
+{
+    // No component may outlive the look-and-feel it draws with.
+    for (auto* slider : paramSliders)
+        slider->setLookAndFeel (nullptr);
+
+    logoButton.setLookAndFeel (nullptr);
+    notificationButton.setLookAndFeel (nullptr);
+}
+
+juce::String FerrovoxAudioProcessorEditor::typefaceForLanguage (const juce::String& language)
+{
+   #if JUCE_MAC
+    if (language.startsWith ("zh"))
+        return "PingFang SC";
+    if (language.startsWith ("ja"))
+        return "Arial Unicode MS";
+   #else
+    // Those typefaces exist only on macOS; elsewhere use an installed CJK family.
+    if (language.startsWith ("zh"))
+        return "Noto Sans CJK SC";
+    if (language.startsWith ("ja"))
+        return "Noto Sans CJK JP";
+   #endif
+    return {};
+}
+
+//==============================================================================
+void FerrovoxAudioProcessorEditor::addParam (const juce::String& paramID, const juce::String& labelText)
+{
+    auto* slider = paramSliders.add (std::make_unique<juce::Slider>());
+    slider->setLookAndFeel (knobLookAndFeel.get());
+    slider->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 82, 30);
+    addAndMakeVisible (slider);
+
+    auto* label = paramLabels.add (std::make_unique<juce::Label> (juce::String(), labelText));
+    label->setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (label);
+
+    sliderAttachments.add (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (audioProcessor.apvts, paramID, *slider));
+}
+
+void FerrovoxAudioProcessorEditor::makeTransparent (juce::TextButton& button)
+{
+    for (const auto id : { juce::TextButton::buttonColourId, juce::TextButton::buttonOnColourId,
+                           juce::TextButton::textColourOffId, juce::TextButton::textColourOnId })
+        button.setColour (id, juce::Colours::transparentBlack);
+
+    // The default look-and-feel outlines buttons with the combo-box outline colour.
+    button.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
+    button.setOpaque (false);
+    button.setWantsKeyboardFocus (false);
+}
+
+void FerrovoxAudioProcessorEditor::addPresetButton (int index)
+{
+    const juce::String name (kFactoryPresets[(size_t) index].name);
+    auto* button = presetButtons.add (std::make_unique<juce::TextButton> (name));
+    button->setButtonText (name);
+    makeTransparent (*button);
+    button->setClickingTogglesState (false);
+    button->onClick = [this, index] { presetClicked (index); };
+    addAndMakeVisible (button);
+}
+
+void FerrovoxAudioProcessorEditor::setUpPowerButton()
+{
+    addAndMakeVisible (powerButton);
+    powerButton.setButtonText ("POWER");
+    powerButton.setClickingTogglesState (true);
+    powerButton.setToggleState (true, juce::dontSendNotification);
+    makeTransparent (powerButton);
+    powerAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (audioProcessor.apvts, ParamIDs::power, powerButton);
+}
+
+void FerrovoxAudioProcessorEditor::setUpNotificationButton()
+{
+    addAndMakeVisible (notificationButton);
+    notificationLookAndFeel = std::make_unique<CustomLookAndFeel_NoticationBtn>();
+    notificationButton.setLookAndFeel (notificationLookAndFeel.get());
+    notificationButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    notificationButton.setToggleState (true, juce::dontSendNotification);
+    notificationButton.addListener (this);
+
+    // The badge draws itself; an ImageButton only paints when it holds a valid image.
+    const auto image = EmbeddedImages::powerLit();
+    notificationButton.setImages (false, false, false, image, 1.0f, juce::Colours::transparentBlack, image, 1.0f,
+                                  juce::Colours::transparentBlack, image, 1.0f, juce::Colours::transparentBlack);
+    notificationButton.setVisible (false);
+}
+
+void FerrovoxAudioProcessorEditor::setUpLogoButton()
+{
+    addAndMakeVisible (logoButton);
+    logoButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    logoButton.addListener (this);
+}
+
+void FerrovoxAudioProcessorEditor::setUpCoverAndCloseButtons()
+{
+    coverButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    coverButton.addListener (this);
+    const auto image = EmbeddedImages::cover();
+    coverButton.setImages (false, true, true, image, 1.0f, juce::Colours::transparentBlack, image, 1.0f,
+                           juce::Colours::transparentBlack, image, 0.95f, juce::Colours::transparentBlack);
+    addAndMakeVisible (coverButton);
+
+    addAndMakeVisible (closeButton);
+    closeButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    closeButton.addListener (this);
+}
+
+//==============================================================================
+void FerrovoxAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+    g.drawImageAt (EmbeddedImages::background(), 0, 0);
+
+    if (! powerButton.getToggleState())
+        return;
+
+    g.drawImage (EmbeddedImages::powerLit(), powerArea.getX(), powerArea.getY(), powerArea.getWidth(), powerArea.getHeight(),
+                 0, 0, powerArea.getWidth(), powerArea.getHeight());
+
+    auto* preset = dynamic_cast<juce::AudioParameterChoice*> (audioProcessor.apvts.getParameter (ParamIDs::preset));
+    const int row = preset != nullptr ? preset->getIndex() : 0;
+    g.drawImage (EmbeddedImages::presetStrip(), stripArea.getX(), stripArea.getY(), stripArea.getWidth(), stripArea.getHeight(),
+                 0, stripArea.getHeight() * row, stripArea.getWidth(), stripArea.getHeight());
+}
+
+void FerrovoxAudioProcessorEditor::resized()
+{
+    layOutPresetButtons();
+    layOutKnobGrid();
+    logoButton.setBounds (logoArea);
+    layOutCover();
+    powerButton.setBounds (powerArea);
+    notificationButton.setBounds (badgeArea);
+}
+
+void FerrovoxAudioProcessorEditor::layOutPresetButtons()
+{
+    auto strip = stripArea;
+    const int buttonWidth = strip.getWidth() / juce::jmax (1, presetButtons.size());
+
+    for (auto* button : presetButtons)
+        button->setBounds (strip.removeFromLeft (juce::jmin (buttonWidth, strip.getWidth())).reduced (2));
+}
+
+void FerrovoxAudioProcessorEditor::layOutKnobGrid()
+{
+    auto area = getLocalBounds().reduced (10);
+    const int top = juce::jmin (100, area.getHeight());
+    area.removeFromTop (top);
+    const auto grid = area.reduced (6);
+
+    const int n = paramSliders.size();
+    const int rows = (n + columns - 1) / columns;
+    const int colW = grid.getWidth() / columns;
+    const int rowH = rows > 0 ? grid.getHeight() / rows : 0;
+    const int cellW = juce::jmax (0, colW - 16);
+    const int cellH = juce::jmax (0, rowH - 16);
+    const int captionH = juce::jmin (20, cellH);
+    const int knobH = cellH - captionH;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const int x = 24 + colW * (i % columns);
+        const int y = top + 24 + rowH * (i / columns);
+        paramLabels[i]->setBounds (x, y, cellW, captionH);
+        paramSliders[i]->setBounds (x, y + captionH, cellW, knobH);
+    }
+}
+
+void FerrovoxAudioProcessorEditor::layOutCover()
+{
+    if (audioProcessor.coverVisible)
+    {
+        coverButton.setBounds (coverArea);
+        coverButton.setVisible (true);
+        closeButton.setVisible (false);
+    }
+    else
+    {
+        closeButton.setBounds (closeArea);
+        closeButton.setVisible (true);
+        coverButton.setVisible (false);
+    }
+}
+
+//==============================================================================
+void FerrovoxAudioProcessorEditor::timerCallback()
+{
+    // Repainting is how the power symbol and the lit preset follow the host.
+    if (! isShowing())
+        return;
+
+    notificationButton.setVisible (updateAvailable.load());
+    repaint();
+}
+
+void FerrovoxAudioProcessorEditor::buttonClicked (juce::Button* button)
+{
+    if (button == &logoButton || button == &notificationButton)
+    {
+        showAboutDialog();
+    }
+    else if (button == &coverButton || button == &closeButton)
+    {
+        audioProcessor.coverVisible = ! audioProcessor.coverVisible;
+        resized();
+    }
+}
+
+void FerrovoxAudioProcessorEditor::presetClicked (int index)
+{
+    auto* preset = dynamic_cast<juce::AudioParameterChoice*> (audioProcessor.apvts.getParameter (ParamIDs::preset));
+    if (preset != nullptr)
+        preset->setValueNotifyingHost (preset->convertTo0to1 ((float) index));
+}
+
+void FerrovoxAudioProcessorEditor::showAboutDialog()
+{
+    // The About box and the new-release prompt come with the update check.
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "LookAndFeel.h"
+#include "PluginProcessor.h"
+
+#include <atomic>
+
+/** The plug-in window: a fixed 780 x 500 panel painted from embedded pictures, with six
+    preset buttons, a power switch, a logo that opens the About box, an update badge and,
+    under a lifting mesh cover, seventeen knobs for the transformer's parameters.
+
+    Everything that must outlive the window lives in the processor: the parameters, and
+    whether the cover is down. */
+class FerrovoxAudioProcessorEditor final : public juce::AudioProcessorEditor,
+                                           private juce::Timer,
+                                           private juce::Button::Listener
+{
+public:
+    explicit FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor&);
+    ~FerrovoxAudioProcessorEditor() override;
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    static constexpr int width = 780;
+    static constexpr int height = 500;
+
+    /** The default sans-serif typeface for a preferred language, or empty to keep the
+        framework's: Chinese and Japanese need a typeface with their glyphs. */
+    static juce::String typefaceForLanguage (const juce::String& language);
+
+private:
+    //==============================================================================
+    void timerCallback() override;
+    void buttonClicked (juce::Button*) override;
+
+    void addParam (const juce::String& paramID, const juce::String& labelText);
+    void addPresetButton (int index);
+    void setUpPowerButton();
+    void setUpNotificationButton();
+    void setUpLogoButton();
+    void setUpCoverAndCloseButtons();
+    void presetClicked (int index);
+    void layOutPresetButtons();
+    void layOutKnobGrid();
+    void layOutCover();
+    void showAboutDialog();
+
+    /** Leaves only the framework's hover and press highlight of a text button. */
+    static void makeTransparent (juce::TextButton&);
+
+    //==============================================================================
+    FerrovoxAudioProcessor& audioProcessor;
+
+    std::unique_ptr<CustomLookAndFeel_KnobSlider> knobLookAndFeel;
+    juce::OwnedArray<juce::Slider> paramSliders;
+    juce::OwnedArray<juce::Label> paramLabels;
+    juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachments;
+
+    juce::OwnedArray<juce::TextButton> presetButtons;
+    juce::ImageButton logoButton { "logo" };
+    juce::ImageButton coverButton { "cover" };
+    juce::ImageButton closeButton { "close" };
+    juce::TextButton powerButton { "POWER" };
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> powerAttachment;
+
+    juce::ImageButton notificationButton;
+    std::unique_ptr<CustomLookAndFeel_NoticationBtn> notificationLookAndFeel;
+
+    std::atomic<bool> updateAvailable { false };
+    std::unique_ptr<juce::AlertWindow> updatePromptWindow;
+    std::unique_ptr<juce::AlertWindow> aboutWindow;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FerrovoxAudioProcessorEditor)
+};

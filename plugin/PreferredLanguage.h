@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+/** The user's first preferred language as a code such as "ja-JP", "en_GB" or "zh_TW.UTF-8";
+    empty when none is set. */
+juce::String firstPreferredLanguage();
+
+/** The same decision from a given environment lookup, as used on Linux and other Unix
+    systems: the first entry of LANGUAGE, else LC_ALL, LC_MESSAGES, LANG. "C", "POSIX"
+    and empty values name no language. */
+juce::String firstPreferredLanguageFromEnvironment (const std::function<juce::String (const char*)>& lookUp);

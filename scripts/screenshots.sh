@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Starts the Standalone app in a virtual X display, clicks through the window like a user
+# and saves screenshots of the plug-in editor: docs/window-covered.png, docs/window-open.png,
+# docs/window-power-off.png. Usage: screenshots.sh [BUILD_DIR] [OUT_DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+out=${2:-$root/docs}
+app="$build/plugin/Ferrovox_artefacts/Release/Standalone/Ferrovox"
+
+if [ -z "${FERROVOX_IN_XVFB:-}" ]; then
+    export FERROVOX_IN_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1100x800x24" "$0" "$build" "$out"
+fi
+
+mkdir -p "$out"
+"$app" >/dev/null 2>&1 &
+app_pid=$!
+trap 'kill $app_pid 2>/dev/null || true' EXIT
+
+window=""
+for _ in $(seq 50); do
+    window=$(xdotool search --name "^Ferrovox$" 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+    sleep 0.2
+done
+[ -n "$window" ] || { echo "the Standalone window did not appear"; exit 1; }
+xdotool windowmove "$window" 0 0
+sleep 1.5
+
+# The editor is the bottom 780 x 500 of the window (above it: title and notice bars).
+eval "$(xdotool getwindowgeometry --shell "$window")"
+editor_x=$(( X + (WIDTH - 780) / 2 ))
+editor_y=$(( Y + HEIGHT - 500 ))
+
+shot() { import -window root -crop "780x500+${editor_x}+${editor_y}" +repage "$out/$1"; }
+click() { xdotool mousemove $(( editor_x + $1 )) $(( editor_y + $2 )) click 1; sleep 0.4; }
+
+shot window-covered.png
+click 300 250                      # lift the cover
+click 447 88                       # choose "DI"
+sleep 0.3
+shot window-open.png
+click 43 40                        # power off
+shot window-power-off.png
+click 43 40                        # power on again
+click 673 404                      # the close area puts the cover back
+shot window-covered-again.png
+echo "screenshots in $out"
