@@ -162,7 +162,7 @@ void paintPowerButton (Graphics& g, Rectangle<float> area, bool lit)
                                                  Colours::white.withAlpha (0.0f), face.getCentre(), false));
         g.fillRoundedRectangle (face.reduced (1.0f), 3.5f);
         g.setColour (Colour (0xffff9c8c));
-        g.drawRoundedRectangle (face, 4.0f, 1.0f);
+        g.drawRoundedRectangle (face.reduced (0.5f), 4.0f, 1.0f);
         g.setColour (Colours::white);
         g.fillPath (powerGlyph (face.reduced (7.0f), 2.6f));
         return;
