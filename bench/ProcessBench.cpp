@@ -139,7 +139,8 @@ public:
     {
         ConsoleReporter::ReportRuns (runs);
         for (const auto& run : runs)
-            nsPerFrame[run.benchmark_name()] = 1e9 / run.counters.at ("items_per_second");
+            if (const auto rate = run.counters.find ("items_per_second"); rate != run.counters.end())
+                nsPerFrame[run.benchmark_name()] = 1e9 / rate->second;
     }
 
     void Finalize() override

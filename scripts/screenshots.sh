@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the Standalone app in a virtual X display, clicks through the window like a user
 # and saves screenshots of the plug-in editor: docs/window-covered.png, docs/window-open.png,
-# docs/window-power-off.png. Usage: screenshots.sh [BUILD_DIR] [OUT_DIR]
+# docs/window-power-off.png, and the steps in between. Usage: screenshots.sh [BUILD_DIR] [OUT_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -14,9 +14,14 @@ if [ -z "${FERROVOX_IN_XVFB:-}" ]; then
 fi
 
 mkdir -p "$out"
-"$app" >/dev/null 2>&1 &
+
+# A private home: the app's settings stay out of the user's, and ALSA gets a null device
+# so the app runs its audio callback (presets apply at the next processed block).
+home=$(mktemp -d)
+printf 'pcm.!default {\n    type null\n}\n' > "$home/.asoundrc"
+HOME=$home "$app" >/dev/null 2>&1 &
 app_pid=$!
-trap 'kill $app_pid 2>/dev/null || true' EXIT
+trap 'kill $app_pid 2>/dev/null || true; rm -rf "$home"' EXIT
 
 window=""
 for _ in $(seq 50); do
@@ -43,6 +48,11 @@ shot window-open.png
 click 43 40                        # power off
 shot window-power-off.png
 click 43 40                        # power on again
+xdotool mousemove $(( editor_x + 78 )) $(( editor_y + 172 )) mousedown 1
+for step in $(seq 1 12); do xdotool mousemove_relative -- 0 -4; sleep 0.02; done
+xdotool mouseup 1                  # drag the drive knob up
+sleep 0.4
+shot window-knob-dragged.png
 click 673 404                      # the close area puts the cover back
 shot window-covered-again.png
 echo "screenshots in $out"

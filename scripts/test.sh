@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite: the unit and host tests in the release
-# build, then the concurrency test in a ThreadSanitizer build.
+# Builds everything and runs the whole test suite: the unit, host and window tests in the
+# release build, then the window lifetime test under AddressSanitizer and the concurrency
+# test under ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -8,7 +9,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" "$root/build"
 (cd "$root/build" && ctest --output-on-failure --timeout 900)
 
-# Only the concurrency test is built with ThreadSanitizer: it compiles JUCE again.
+# Sanitizer builds compile JUCE again, so each builds only the test it exists for.
+"$root/scripts/build.sh" "$root/build-asan" -DFERROVOX_SANITIZER=address \
+    -DFERROVOX_BUILD_BENCHMARKS=OFF -DFERROVOX_BUILD_HOST_TESTS=OFF -- ferrovox_lifetime_tests
+(cd "$root/build-asan" && ASAN_OPTIONS="detect_leaks=1" ctest --output-on-failure -L lifetime --timeout 900)
+
 "$root/scripts/build.sh" "$root/build-tsan" -DFERROVOX_SANITIZER=thread \
     -DFERROVOX_BUILD_BENCHMARKS=OFF -DFERROVOX_BUILD_HOST_TESTS=OFF -- ferrovox_concurrency_tests
 (cd "$root/build-tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \

@@ -1,0 +1,51 @@
+// Hosts open and close the window at any time while audio runs and parameters move. Built
+// with AddressSanitizer, a use of a destroyed look-and-feel, attachment or editor fails it.
+#include "EmbeddedImages.h"
+#include "PluginEditor.h"
+#include "TestSupport.h"
+
+#include <thread>
+
+using namespace testing_support;
+
+TEST (EditorLifetime, OpenAndCloseWhileAudioAndAutomationRun)
+{
+    FerrovoxAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> running { true };
+    std::thread audio ([&]
+    {
+        juce::Random random (3);
+        auto buffer = testSignal<float> (2, 256);
+        juce::MidiBuffer midi;
+        const char* automated[] = { "drive", "preset", "trim", "k_ja", "RL" };
+
+        while (running)
+        {
+            processor.apvts.getParameter (automated[random.nextInt (5)])->setValueNotifyingHost (random.nextFloat());
+            processor.processBlock (buffer, midi);
+        }
+    });
+
+    const auto litPower = EmbeddedImages::powerLit().getPixelAt (17, 17);
+
+    for (int i = 0; i < 60; ++i)
+    {
+        const bool powered = i % 2 == 0;
+        setPlainValue (processor, "power", powered ? 1.0f : 0.0f);
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        ASSERT_EQ (editor->getNumChildComponents(), 17 * 2 + 6 + 5);
+
+        juce::Image canvas (juce::Image::ARGB, 780, 500, true);
+        {
+            juce::Graphics g (canvas);
+            editor->paintEntireComponent (g, false);
+        }
+        EXPECT_EQ (canvas.getPixelAt (26 + 17, 23 + 17) == litPower, powered) << "window " << i;
+    }
+
+    running = false;
+    audio.join();
+}
