@@ -1,9 +1,11 @@
 #include "PluginEditor.h"
 
+#include "AboutTexts.h"
 #include "EmbeddedImages.h"
 #include "FactoryPresets.h"
 #include "ParameterLayout.h"
 #include "PreferredLanguage.h"
+#include "UpdateCheck.h"
 
 namespace
 {
@@ -34,6 +36,11 @@ constexpr PanelKnob panelKnobs[] {
 
 //==============================================================================
 FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor& p)
+    : FerrovoxAudioProcessorEditor (p, UpdateCheck::isEnabled() ? UpdateCheck::queryUrl() : juce::URL())
+{
+}
+
+FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor& p, const juce::URL& updateQuery)
     : AudioProcessorEditor (p), audioProcessor (p)
 {
     const auto typeface = typefaceForLanguage (firstPreferredLanguage());
@@ -53,6 +60,9 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
     setUpNotificationButton();
     setUpLogoButton();
     setUpCoverAndCloseButtons();
+
+    if (updateQuery.isWellFormed())
+        UpdateCheck::startInBackground (updateQuery, updateAvailable);
 
     setSize (width, height);
     startTimer (50);
@@ -256,7 +266,7 @@ void FerrovoxAudioProcessorEditor::timerCallback()
     if (! isShowing())
         return;
 
-    notificationButton.setVisible (updateAvailable.load());
+    notificationButton.setVisible (updateAvailable->load());
     repaint();
 }
 
@@ -282,5 +292,55 @@ void FerrovoxAudioProcessorEditor::presetClicked (int index)
 
 void FerrovoxAudioProcessorEditor::showAboutDialog()
 {
-    // The About box and the new-release prompt come with the update check.
+    const auto texts = aboutTextsFor (prefersJapanese (firstPreferredLanguage()));
+
+    if (! updateAvailable->load())
+    {
+        showAboutBox (texts.aboutTitle, texts.aboutBody);
+        return;
+    }
+
+    updatePromptWindow = std::make_unique<juce::AlertWindow> (texts.promptTitle, texts.promptMessage,
+                                                              juce::MessageBoxIconType::WarningIcon, nullptr);
+    updatePromptWindow->addButton (texts.yesButton, 1);
+    updatePromptWindow->addButton (texts.noButton, 2);
+
+    // The window may close while the prompt is open: the handler must not reach a
+    // destroyed editor.
+    const SafePointer<FerrovoxAudioProcessorEditor> editor (this);
+    const auto title = texts.aboutTitle, body = texts.aboutBody;
+    updatePromptWindow->enterModalState (true, juce::ModalCallbackFunction::create ([editor, title, body] (int result)
+    {
+        if (editor != nullptr)
+            editor->promptAnswered (result, title, body);
+    }), false);
+    updatePromptWindow->grabKeyboardFocus();
+}
+
+void FerrovoxAudioProcessorEditor::promptAnswered (int result, const juce::String& aboutTitle, const juce::String& aboutBody)
+{
+    updatePromptWindow->exitModalState (result);
+    updatePromptWindow->setVisible (false);
+
+    if (result == 1)
+        UpdateCheck::websiteUrl().launchInDefaultBrowser();
+    else
+        showAboutBox (aboutTitle, aboutBody); // "No, check later", or Escape (0)
+}
+
+void FerrovoxAudioProcessorEditor::showAboutBox (const juce::String& title, const juce::String& body)
+{
+    aboutWindow = std::make_unique<juce::AlertWindow> (title, body, juce::MessageBoxIconType::NoIcon, nullptr);
+    aboutWindow->addButton ("  OK  ", 1);
+
+    const SafePointer<FerrovoxAudioProcessorEditor> editor (this);
+    aboutWindow->enterModalState (true, juce::ModalCallbackFunction::create ([editor] (int result)
+    {
+        if (editor != nullptr)
+        {
+            editor->aboutWindow->exitModalState (result);
+            editor->aboutWindow->setVisible (false);
+        }
+    }), false);
+    aboutWindow->grabKeyboardFocus();
 }

@@ -4,6 +4,7 @@
 #include "PluginProcessor.h"
 
 #include <atomic>
+#include <memory>
 
 /** The plug-in window: a fixed 780 x 500 panel painted from embedded pictures, with six
     preset buttons, a power switch, a logo that opens the About box, an update badge and,
@@ -17,6 +18,10 @@ class FerrovoxAudioProcessorEditor final : public juce::AudioProcessorEditor,
 {
 public:
     explicit FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor&);
+
+    /** A window whose release check asks `updateQuery` instead of the maker's server
+        (an invalid URL asks nobody). */
+    FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor&, const juce::URL& updateQuery);
     ~FerrovoxAudioProcessorEditor() override;
 
     //==============================================================================
@@ -46,6 +51,8 @@ private:
     void layOutKnobGrid();
     void layOutCover();
     void showAboutDialog();
+    void showAboutBox (const juce::String& title, const juce::String& body);
+    void promptAnswered (int result, const juce::String& aboutTitle, const juce::String& aboutBody);
 
     /** Leaves only the framework's hover and press highlight of a text button. */
     static void makeTransparent (juce::TextButton&);
@@ -68,7 +75,8 @@ private:
     juce::ImageButton notificationButton;
     std::unique_ptr<CustomLookAndFeel_NoticationBtn> notificationLookAndFeel;
 
-    std::atomic<bool> updateAvailable { false };
+    // Shared with the release check's thread, which may finish after the window closed.
+    const std::shared_ptr<std::atomic<bool>> updateAvailable = std::make_shared<std::atomic<bool>> (false);
     std::unique_ptr<juce::AlertWindow> updatePromptWindow;
     std::unique_ptr<juce::AlertWindow> aboutWindow;
 

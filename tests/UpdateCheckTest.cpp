@@ -1,0 +1,131 @@
+// The release check against a real HTTP server of our own on 127.0.0.1.
+#include "AboutTexts.h"
+#include "UpdateCheck.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Answer = LoopbackHttpServer::Answer;
+
+/** Redirects /hop/N to /hop/N-1 down to /hop/0, which answers `last`. */
+LoopbackHttpServer::Router hops (int finalStatus, int redirectStatus = 302)
+{
+    return [=] (const juce::String& path) -> Answer
+    {
+        const int n = path.fromLastOccurrenceOf ("/", false, false).getIntValue();
+        if (! path.startsWith ("/hop/") || n == 0)
+            return { finalStatus, {}, {} };
+        return { redirectStatus, "/hop/" + juce::String (n - 1), {} };
+    };
+}
+} // namespace
+
+TEST (UpdateCheck, OnlyStatus202MeansANewerRelease)
+{
+    const struct { int status; const char* body; bool expected; } cases[] = {
+        { 202, "", true }, { 200, "a newer release exists, but 200 says no", false }, { 204, "", false }, { 404, "gone", false },
+        { 500, "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        LoopbackHttpServer server ([&c] (const juce::String&) { return Answer { c.status, {}, c.body }; });
+        EXPECT_EQ (UpdateCheck::askServer (juce::URL (server.url ("/ferrovox_update.php?v=1.0.0")), 3000), c.expected) << c.status;
+    }
+}
+
+TEST (UpdateCheck, FollowsUpToFiveRedirects)
+{
+    const struct { int hops, redirectStatus; bool expected; } cases[] = {
+        { 1, 301, true }, { 2, 302, true }, { 5, 302, true }, { 6, 302, false }, { 3, 302, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        LoopbackHttpServer server (hops (202, c.redirectStatus));
+        EXPECT_EQ (UpdateCheck::askServer (juce::URL (server.url ("/hop/" + juce::String (c.hops))), 3000), c.expected)
+            << c.hops << " redirects of " << c.redirectStatus;
+    }
+
+    LoopbackHttpServer toOk (hops (200));
+    EXPECT_FALSE (UpdateCheck::askServer (juce::URL (toOk.url ("/hop/2")), 3000)) << "a redirect to a 200";
+}
+
+TEST (UpdateCheck, SilentOrMissingServersMeanNoAndEndInBoundedTime)
+{
+    LoopbackHttpServer silent ([] (const juce::String&) { return Answer { 200, {}, {}, true }; });
+    auto start = juce::Time::getMillisecondCounter();
+    EXPECT_FALSE (UpdateCheck::askServer (juce::URL (silent.url ("/ferrovox_update.php?v=1.0.0")), 1500));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 15000u);
+
+    // A port nobody listens on: taken from a server that has stopped.
+    int closedPort = 0;
+    {
+        LoopbackHttpServer gone ([] (const juce::String&) { return Answer {}; });
+        closedPort = gone.getPort();
+    }
+    start = juce::Time::getMillisecondCounter();
+    EXPECT_FALSE (UpdateCheck::askServer (juce::URL ("http://127.0.0.1:" + juce::String (closedPort) + "/ferrovox_update.php?v=1.0.0"), 1500));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 15000u);
+}
+
+TEST (UpdateCheck, SendsAPlainGetOfTheQueryAndNoBody)
+{
+    LoopbackHttpServer server ([] (const juce::String&) { return Answer { 202, {}, {} }; });
+    const auto production = UpdateCheck::queryUrl();
+    EXPECT_EQ (production.toString (true).upToFirstOccurrenceOf ("://", true, false), "https://");
+    EXPECT_TRUE (production.toString (true).endsWith ("/ferrovox_update.php?v=1.0.0"));
+    EXPECT_EQ (UpdateCheck::websiteUrl().toString (true).upToFirstOccurrenceOf ("://", true, false), "https://");
+
+    // The same path and query, sent to the loopback server.
+    const auto query = juce::URL (server.url ("/ferrovox_update.php?v=1.0.0"));
+    ASSERT_TRUE (UpdateCheck::askServer (query, 3000));
+
+    const auto requests = server.getRequests();
+    ASSERT_EQ (requests.size(), 1);
+    const auto request = requests[0];
+    EXPECT_TRUE (request.startsWith ("GET /ferrovox_update.php?v=1.0.0 HTTP/1.1\r\n")) << request;
+    EXPECT_TRUE (request.endsWith ("\r\n\r\n")) << "no body";
+    EXPECT_FALSE (request.containsIgnoreCase ("Content-Length: ") && ! request.containsIgnoreCase ("Content-Length: 0"));
+}
+
+//==============================================================================
+TEST (AboutTexts, LanguageChoiceIsTheFirstTwoCharacters)
+{
+    const struct { const char* code; bool japanese; } cases[] = {
+        { "ja", true }, { "ja-JP", true }, { "ja_JP.UTF-8", true }, { "jv", false }, { "en-JP", false },
+        { "JA", false }, { "", false }, { "en_GB", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (prefersJapanese (c.code), c.japanese) << c.code;
+}
+
+TEST (AboutTexts, EnglishAndJapaneseCharacterForCharacter)
+{
+    const auto en = aboutTextsFor (false);
+    EXPECT_EQ (en.aboutTitle, "About Ferrovox");
+    EXPECT_TRUE (en.aboutBody.startsWith ("Version:1.0.0\n\nSound design : ")) << en.aboutBody;
+    EXPECT_TRUE (en.aboutBody.contains ("\nUI Design :  ")) << "two blanks after the colon";
+    EXPECT_TRUE (en.aboutBody.contains ("\nDevelopment : "));
+    EXPECT_TRUE (en.aboutBody.contains ("\nDistribute : "));
+    EXPECT_EQ (en.aboutBody.fromLastOccurrenceOf ("\n\n", false, false).containsChar ('\n'), false) << "one-line notice, no final line break";
+    EXPECT_EQ (en.aboutBody.removeCharacters ("\n").length() + 7, en.aboutBody.length()) << "seven line breaks";
+    EXPECT_EQ (en.okButton, "  OK  ");
+    EXPECT_EQ (en.promptTitle, "New Ferrovox is released");
+    EXPECT_EQ (en.promptMessage, "Do you want to get the new version ? ");
+    EXPECT_EQ (en.yesButton, "Yes, open the webpage");
+    EXPECT_EQ (en.noButton, "No, check later");
+
+    const auto ja = aboutTextsFor (true);
+    EXPECT_EQ (ja.aboutTitle, juce::String::fromUTF8 ("Ferrovox\xe3\x81\xab\xe3\x81\xa4\xe3\x81\x84\xe3\x81\xa6"));
+    EXPECT_TRUE (ja.aboutBody.startsWith ("Version:1.0.0\n\n"));
+    EXPECT_TRUE (ja.aboutBody.contains (juce::String::fromUTF8 ("\n\xe9\x96\x8b\xe7\x99\xba : ")));
+    EXPECT_EQ (ja.okButton, "  OK  ");
+    EXPECT_TRUE (ja.promptTitle.startsWith (juce::String::fromUTF8 ("\xe6\x96\xb0\xe3\x81\x97\xe3\x81\x84")));
+    EXPECT_TRUE (ja.promptTitle.contains ("Ferrovox"));
+    EXPECT_TRUE (ja.promptMessage.endsWith (juce::String::fromUTF8 ("\xef\xbc\x9f ")));
+    EXPECT_EQ (ja.yesButton, juce::String::fromUTF8 ("\xe3\x81\xaf\xe3\x81\x84"));
+    EXPECT_EQ (ja.noButton, juce::String::fromUTF8 ("\xe3\x81\x84\xe3\x81\x84\xe3\x81\x88"));
+}
