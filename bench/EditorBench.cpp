@@ -18,7 +18,8 @@ void repaintWindow (benchmark::State& state, bool coverDown)
 {
     FerrovoxAudioProcessor processor;
     processor.coverVisible = coverDown;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    // No release check: a benchmark asks no server.
+    auto editor = std::make_unique<FerrovoxAudioProcessorEditor> (processor, juce::URL());
     juce::Image canvas (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
 
     {

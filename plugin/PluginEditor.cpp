@@ -86,11 +86,11 @@ juce::String FerrovoxAudioProcessorEditor::typefaceForLanguage (const juce::Stri
     if (language.startsWith ("ja"))
         return "Arial Unicode MS";
    #else
-    // Those typefaces exist only on macOS; elsewhere use an installed CJK family.
-    if (language.startsWith ("zh"))
-        return "Noto Sans CJK SC";
-    if (language.startsWith ("ja"))
-        return "Noto Sans CJK JP";
+    // Those typefaces exist only on macOS. Elsewhere use a TrueType family that holds Latin
+    // as well as kana and CJK ideographs: JUCE draws each text in one typeface, and on Linux
+    // it cannot draw from font collections (.ttc), where most CJK families live.
+    if (language.startsWith ("zh") || language.startsWith ("ja"))
+        return "VL Gothic";
    #endif
     return {};
 }

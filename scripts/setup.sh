@@ -9,7 +9,7 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libgtest-dev libbenchmark-dev
     lilv-utils
-    xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-noto-cjk
+    xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-vlgothic
 )
 
 missing=()

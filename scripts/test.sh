@@ -6,15 +6,17 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 
-"$root/scripts/build.sh" "$root/build"
+# Tests talk to loopback servers of their own only, so the builds they test make no
+# release check of their own.
+"$root/scripts/build.sh" "$root/build" -DFERROVOX_UPDATE_CHECK=OFF
 (cd "$root/build" && ctest --output-on-failure --timeout 900)
 
 # Sanitizer builds compile JUCE again, so each builds only the test it exists for.
-"$root/scripts/build.sh" "$root/build-asan" -DFERROVOX_SANITIZER=address \
+"$root/scripts/build.sh" "$root/build-asan" -DFERROVOX_SANITIZER=address -DFERROVOX_UPDATE_CHECK=OFF \
     -DFERROVOX_BUILD_BENCHMARKS=OFF -DFERROVOX_BUILD_HOST_TESTS=OFF -- ferrovox_lifetime_tests
 (cd "$root/build-asan" && ASAN_OPTIONS="detect_leaks=1" ctest --output-on-failure -L lifetime --timeout 900)
 
-"$root/scripts/build.sh" "$root/build-tsan" -DFERROVOX_SANITIZER=thread \
+"$root/scripts/build.sh" "$root/build-tsan" -DFERROVOX_SANITIZER=thread -DFERROVOX_UPDATE_CHECK=OFF \
     -DFERROVOX_BUILD_BENCHMARKS=OFF -DFERROVOX_BUILD_HOST_TESTS=OFF -- ferrovox_concurrency_tests
 (cd "$root/build-tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --output-on-failure -L concurrency --timeout 900)

@@ -1,8 +1,10 @@
-// Hosts open and close the window at any time while audio runs and parameters move. Built
+// Hosts open and close the window at any time while audio runs and parameters move, and
+// while each window's release check still waits on a server that never answers. Built
 // with AddressSanitizer, a use of a destroyed look-and-feel, attachment or editor fails it.
 #include "EmbeddedImages.h"
 #include "PluginEditor.h"
 #include "TestSupport.h"
+#include "support/LoopbackHttpServer.h"
 
 #include <thread>
 
@@ -29,13 +31,16 @@ TEST (EditorLifetime, OpenAndCloseWhileAudioAndAutomationRun)
     });
 
     const auto litPower = EmbeddedImages::powerLit().getPixelAt (17, 17);
+    LoopbackHttpServer slowServer ([] (const juce::String&) { return LoopbackHttpServer::Answer { 202, {}, {}, true }; });
+    const juce::URL slowQuery (slowServer.url ("/ferrovox_update.php?v=1.0.0"));
 
     for (int i = 0; i < 60; ++i)
     {
         const bool powered = i % 2 == 0;
         setPlainValue (processor, "power", powered ? 1.0f : 0.0f);
 
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        const auto opened = juce::Time::getMillisecondCounter();
+        auto editor = std::make_unique<FerrovoxAudioProcessorEditor> (processor, slowQuery);
         ASSERT_EQ (editor->getNumChildComponents(), 17 * 2 + 6 + 5);
 
         juce::Image canvas (juce::Image::ARGB, 780, 500, true);
@@ -44,7 +49,12 @@ TEST (EditorLifetime, OpenAndCloseWhileAudioAndAutomationRun)
             editor->paintEntireComponent (g, false);
         }
         EXPECT_EQ (canvas.getPixelAt (26 + 17, 23 + 17) == litPower, powered) << "window " << i;
+
+        editor.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - opened, 2000u) << "opening and closing wait for no server";
     }
+
+    EXPECT_GE (slowServer.getRequests().size(), 1) << "the windows did ask";
 
     running = false;
     audio.join();

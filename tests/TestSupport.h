@@ -58,6 +58,13 @@ inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBu
     return true;
 }
 
+/** A window that asks no server: tests talk to loopback servers of their own only. */
+template <typename Editor>
+std::unique_ptr<Editor> openWindowWithoutReleaseCheck (FerrovoxAudioProcessor& p)
+{
+    return std::make_unique<Editor> (p, juce::URL());
+}
+
 inline juce::MemoryBlock saveState (FerrovoxAudioProcessor& p)
 {
     juce::MemoryBlock block;
