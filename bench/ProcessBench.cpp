@@ -138,9 +138,11 @@ public:
     void ReportRuns (const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns (runs);
+        // With --benchmark_repetitions the medians are compared: this machine is noisy.
         for (const auto& run : runs)
-            if (const auto rate = run.counters.find ("items_per_second"); rate != run.counters.end())
-                nsPerFrame[run.benchmark_name()] = 1e9 / rate->second;
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+                if (const auto rate = run.counters.find ("items_per_second"); rate != run.counters.end())
+                    nsPerFrame[run.run_name.str()] = 1e9 / rate->second;
     }
 
     void Finalize() override

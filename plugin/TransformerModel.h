@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -223,9 +224,12 @@ inline double TransformerModel::bandStep (double x, Running& r) noexcept
 
 inline double TransformerModel::outputStage (double t, double gain) noexcept
 {
+    // Selects, min and max rather than branches, so that a loop of these vectorises. The
+    // value is finite by the time it is clamped, where min and max equal the clamp.
     t = isFinite (t) ? t : 0.0;
-    const double y = gain * t;
-    return clampTo (isFinite (y) ? y : 0.0, -2.0, 2.0);
+    double y = gain * t;
+    y = isFinite (y) ? y : 0.0;
+    return std::max (-2.0, std::min (2.0, y));
 }
 
 inline double TransformerModel::processSample (double x) noexcept
