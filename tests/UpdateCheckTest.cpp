@@ -89,6 +89,13 @@ TEST (UpdateCheck, SendsAPlainGetOfTheQueryAndNoBody)
     EXPECT_TRUE (request.startsWith ("GET /ferrovox_update.php?v=1.0.0 HTTP/1.1\r\n")) << request;
     EXPECT_TRUE (request.endsWith ("\r\n\r\n")) << "no body";
     EXPECT_FALSE (request.containsIgnoreCase ("Content-Length: ") && ! request.containsIgnoreCase ("Content-Length: 0"));
+
+    // No headers of our own: only those the HTTP client always sends.
+    const juce::StringArray clientHeaders { "Host", "User-Agent", "Accept" };
+    auto lines = juce::StringArray::fromLines (request.trim());
+    lines.remove (0);
+    for (const auto& line : lines)
+        EXPECT_TRUE (clientHeaders.contains (line.upToFirstOccurrenceOf (":", false, false))) << line;
 }
 
 //==============================================================================
