@@ -6,15 +6,12 @@
 #include "ParameterLayout.h"
 #include "PreferredLanguage.h"
 #include "UpdateCheck.h"
+#include "WindowLayout.h"
 
 namespace
 {
-const juce::Rectangle<int> powerArea { 26, 23, 34, 34 };
-const juce::Rectangle<int> stripArea { 17, 68, 741, 40 };
-const juce::Rectangle<int> logoArea { 635, 12, 120, 55 };
-const juce::Rectangle<int> badgeArea { 635, 12, 24, 24 };
-const juce::Rectangle<int> coverArea { 0, 111, 780, 389 };
-const juce::Rectangle<int> closeArea { 608, 350, 130, 109 };
+using namespace WindowLayout;
+
 constexpr int columns = 6;
 
 struct PanelKnob

@@ -28,9 +28,6 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    static constexpr int width = 780;
-    static constexpr int height = 500;
-
     /** The default sans-serif typeface for a preferred language, or empty to keep the
         framework's: Chinese and Japanese need a typeface with their glyphs. */
     static juce::String typefaceForLanguage (const juce::String& language);

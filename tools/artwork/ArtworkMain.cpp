@@ -2,6 +2,8 @@
 //   ferrovox-artwork OUTPUT_FOLDER
 // The lit pictures are painted over copies of the background, so their unlit parts are
 // the background pixel for pixel and line up with it in the window.
+#include "WindowLayout.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
@@ -14,12 +16,12 @@ using juce::Graphics;
 using juce::Image;
 using juce::Rectangle;
 
-constexpr int windowW = 780, windowH = 500;
-const Rectangle<int> powerArea { 26, 23, 34, 34 };
-const Rectangle<int> stripArea { 17, 68, 741, 40 };
-const Rectangle<int> logoArea { 635, 12, 120, 55 };
-const Rectangle<int> plateArea { 608, 350, 130, 109 };
-constexpr int coverTop = 111;
+using WindowLayout::logoArea;
+using WindowLayout::powerArea;
+using WindowLayout::stripArea;
+constexpr int windowW = WindowLayout::width, windowH = WindowLayout::height;
+const Rectangle<int> plateArea = WindowLayout::closeArea;
+const int coverTop = WindowLayout::coverArea.getY();
 constexpr int knobSize = 52, knobFrames = 65;
 
 const char* const presetNames[] = { "Line Iron", "Line Nickel", "Mic In", "DI", "Vintage", "Saturator" };
