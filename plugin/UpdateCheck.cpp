@@ -40,7 +40,8 @@ public:
             if (stream != nullptr)
                 stream->cancel();
         }
-        stopThread (5000);
+        // Longer than the request's own time-out, so the thread ends by itself, never forcibly.
+        stopThread (UpdateCheck::timeoutMs + 2000);
     }
 
 private:
