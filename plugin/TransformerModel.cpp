@@ -184,3 +184,102 @@ void TransformerModel::reset() noexcept
     highCutState = 0.0;
     memoryState = 0.0;
 }
+
+//==============================================================================
+template <bool Gliding, typename V>
+void TransformerModel::shapeChunk (Glide<V>& g, FilterState<V>& s, const double* in, int n,
+                                   double* arguments, double* gains) noexcept
+{
+    constexpr int numLanes = lanes::count<V>;
+
+    // The filters of a frame depend on the frame before, the core curve of a frame on
+    // nothing but its argument. So the filters of frame i + 1 run while the tanh calls of
+    // frame i do, and the processor overlaps the two.
+    const auto filterFrame = [&] (int i)
+    {
+        if constexpr (Gliding)
+            glide (g);
+
+        lanes::store (arguments + i * numLanes, bandStep (lanes::load<V> (in + i * numLanes), g.smoothed, s));
+        lanes::store (gains + i * numLanes, g.smoothed[outputGainPair]);
+    };
+
+    const auto coreCurve = [arguments] (int i)
+    {
+        for (int lane = 0; lane < numLanes; ++lane)
+            arguments[i * numLanes + lane] = std::tanh (arguments[i * numLanes + lane]);
+    };
+
+    filterFrame (0);
+
+    for (int i = 1; i < n; ++i)
+    {
+        filterFrame (i);
+        coreCurve (i - 1);
+    }
+
+    coreCurve (n - 1);
+}
+
+template <typename V, typename Sample>
+void TransformerModel::processLanes (TransformerModel* const* models, Sample* const* channels, int numSamples) noexcept
+{
+    constexpr int numLanes = lanes::count<V>;
+    // Frames as consecutive lanes. The working arrays sit side by side on the stack, so that
+    // the loops over them never depend on where the host's buffers happen to lie.
+    double inputs[chunkSize * numLanes];
+    double arguments[chunkSize * numLanes];
+    double gains[chunkSize * numLanes];
+
+    Glide<V> g;
+    FilterState<V> s;
+    load (models, g, s);
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int n = numSamples - start < chunkSize ? numSamples - start : chunkSize;
+        Sample* io[numLanes];
+        for (int lane = 0; lane < numLanes; ++lane)
+            io[lane] = channels[lane] + start;
+
+        // Once every value has stopped gliding the glide is left out, which changes nothing
+        // but the time taken.
+        for (int i = 0; i < n; ++i)
+            for (int lane = 0; lane < numLanes; ++lane)
+                inputs[i * numLanes + lane] = (double) io[lane][i];
+
+        if (g.pending != 0)
+            shapeChunk<true> (g, s, inputs, n, arguments, gains);
+        else
+            shapeChunk<false> (g, s, inputs, n, arguments, gains);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const V y = outputStage (lanes::load<V> (arguments + i * numLanes), lanes::load<V> (gains + i * numLanes));
+            double out[numLanes];
+            lanes::store (out, y);
+
+            for (int lane = 0; lane < numLanes; ++lane)
+                io[lane][i] = (Sample) out[lane];
+        }
+    }
+
+    store (models, g, s);
+}
+
+template <int NumChannels, typename Sample>
+void TransformerModel::processChannels (TransformerModel* const* models, Sample* const* channels, int numSamples) noexcept
+{
+    static_assert (NumChannels == 1 || NumChannels == 2);
+
+    if constexpr (NumChannels == 1)
+        processLanes<double> (models, channels, numSamples);
+    else
+        processLanes<lanes::Stereo> (models, channels, numSamples);
+}
+
+// The processor's two entries, mono and stereo.
+template void TransformerModel::processChannels<1, float> (TransformerModel* const*, float* const*, int) noexcept;
+template void TransformerModel::processChannels<2, float> (TransformerModel* const*, float* const*, int) noexcept;
+template void TransformerModel::processChannels<1, double> (TransformerModel* const*, double* const*, int) noexcept;
+template void TransformerModel::processChannels<2, double> (TransformerModel* const*, double* const*, int) noexcept;

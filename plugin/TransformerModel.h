@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "Lanes.h"
+
 /** One channel of the simulated audio transformer.
 
     The physical description (turns, windings, core) is reduced to eight bounded
@@ -84,41 +86,60 @@ struct TransformerModel
     /** Processes NumChannels channels in place, channel i through models[i], with exactly the
         results of processSample on each sample in turn. The filters and the core curve run as
         separate passes over short chunks, so the costly tanh calls follow each other without
-        waiting on the filters, and the channels' filter chains overlap. */
+        waiting on the filters, and the channels' filter chains overlap. Defined for one and
+        two channels of float and double. */
     template <int NumChannels, typename Sample>
     static void processChannels (TransformerModel* const* models, Sample* const* channels, int numSamples) noexcept;
 
 private:
-    static double clampTo (double x, double lo, double hi) noexcept
+    /** A working copy of the smoothed values and their targets, one lane per channel, kept
+        in locals while a block runs; `pending` has bit i set while pair i may still be
+        gliding in any lane. */
+    template <typename V>
+    struct Glide
     {
-        return x < lo ? lo : (x > hi ? hi : x);
-    }
-
-    // x - x is 0 for every finite value and NaN for infinities and NaN.
-    static bool isFinite (double x) noexcept { return x - x == 0.0; }
-
-    /** A working copy of what the per-sample chain reads and changes, kept in locals while
-        a chunk of samples runs. */
-    struct Running
-    {
-        double smoothed[8];
-        double target[8];
-        double step;
-        std::uint32_t gliding;
-        double lowCut, highCut, memory;
+        V smoothed[8];
+        V target[8];
+        V step;
+        std::uint32_t pending;
     };
 
-    inline Running load() const noexcept;
-    inline void store (const Running& r) noexcept;
+    /** The three filter states, one lane per channel, kept in registers while a block runs. */
+    template <typename V>
+    struct FilterState
+    {
+        V lowCut, highCut, memory;
+    };
+
+    static constexpr int chunkSize = 64;
+
+    template <typename V>
+    static void load (TransformerModel* const* models, Glide<V>& g, FilterState<V>& s) noexcept;
+
+    template <typename V>
+    static void store (TransformerModel* const* models, const Glide<V>& g, const FilterState<V>& s) noexcept;
 
     /** Moves every gliding smoothed value one step towards its target. */
-    static inline void glide (Running& r) noexcept;
+    template <typename V>
+    static inline void glide (Glide<V>& g) noexcept;
 
-    /** Input guard, gain, low cut, high cut and memory term: the core curve's argument. */
-    static inline double bandStep (double x, Running& r) noexcept;
+    /** Input guard, gain, low cut, high cut and memory term with the smoothed values c:
+        the core curve's argument. */
+    template <typename V>
+    static inline V bandStep (V x, const V* c, FilterState<V>& s) noexcept;
 
     /** Output gain and guards, applied to the core curve's value t. */
-    static inline double outputStage (double t, double gain) noexcept;
+    template <typename V>
+    static inline V outputStage (V t, V gain) noexcept;
+
+    /** Turns n frames into core curve values and the output gains to apply, both stored as
+        consecutive lanes. */
+    template <bool Gliding, typename V>
+    static void shapeChunk (Glide<V>& g, FilterState<V>& s, const double* in, int n,
+                            double* arguments, double* gains) noexcept;
+
+    template <typename V, typename Sample>
+    static void processLanes (TransformerModel* const* models, Sample* const* channels, int numSamples) noexcept;
 
     bool inputsChanged (int pair, std::initializer_list<double> inputs) noexcept;
 
@@ -152,132 +173,121 @@ private:
 };
 
 //==============================================================================
-inline TransformerModel::Running TransformerModel::load() const noexcept
-{
-    Running r;
-    for (int i = 0; i < 8; ++i)
-    {
-        r.smoothed[i] = this->*pairs[i].smoothed;
-        r.target[i] = this->*pairs[i].target;
-    }
-    r.step = smoothCoeff;
-    r.gliding = glidingPairs;
-    r.lowCut = lowCutState;
-    r.highCut = highCutState;
-    r.memory = memoryState;
-    return r;
-}
-
-inline void TransformerModel::store (const Running& r) noexcept
-{
-    for (int i = 0; i < 8; ++i)
-        this->*pairs[i].smoothed = r.smoothed[i];
-    glidingPairs = r.gliding;
-    lowCutState = r.lowCut;
-    highCutState = r.highCut;
-    memoryState = r.memory;
-}
-
-inline void TransformerModel::glide (Running& r) noexcept
+template <typename V>
+inline void TransformerModel::glide (Glide<V>& g) noexcept
 {
     // Only pairs still moving are stepped. A step that leaves a value unchanged has
-    // reached a fixed point: with the same target every later step would too.
-    for (std::uint32_t bits = r.gliding; bits != 0; bits &= bits - 1)
+    // reached a fixed point: with the same target every later step would too, so a lane
+    // that has stopped stays exactly where it is while the other lane glides on.
+    for (std::uint32_t bits = g.pending; bits != 0; bits &= bits - 1)
     {
         const int i = __builtin_ctz (bits);
-        const double current = r.smoothed[i];
+        const V current = g.smoothed[i];
 
-        double next = (r.target[i] - current) * r.step + current;
-        if (! isFinite (next))
-            next = r.target[i];
+        V next = (g.target[i] - current) * g.step + current;
+        next = lanes::select (lanes::isFinite (next), next, g.target[i]);
 
-        if (next == current)
-            r.gliding &= ~(1u << i);
+        if (lanes::all (next == current))
+            g.pending &= ~(1u << i);
 
-        r.smoothed[i] = next;
+        g.smoothed[i] = next;
     }
 }
 
-inline double TransformerModel::bandStep (double x, Running& r) noexcept
+template <typename V>
+inline V TransformerModel::bandStep (V x, const V* c, FilterState<V>& s) noexcept
 {
-    const double* c = r.smoothed;
+    x = lanes::clamp (lanes::finiteOrZero (x), -1000.0, 1000.0);
+    const V u = x * c[inputGainPair];
 
-    if (! isFinite (x))
-        x = 0.0;
+    s.lowCut = (u - s.lowCut) * c[lowCutPair] + s.lowCut;
+    const V h = u - s.lowCut;
 
-    x = clampTo (x, -1000.0, 1000.0);
-    const double u = x * c[inputGainPair];
+    s.highCut = (h - s.highCut) * c[highCutPair] + s.highCut;
+    const V b = s.highCut;
 
-    r.lowCut = (u - r.lowCut) * c[lowCutPair] + r.lowCut;
-    const double h = u - r.lowCut;
+    s.memory = (b - s.memory) * c[memoryCoeffPair] + s.memory;
+    const V v = (b - s.memory) * c[memoryMixPair] + b;
 
-    r.highCut = (h - r.highCut) * c[highCutPair] + r.highCut;
-    const double b = r.highCut;
-
-    r.memory = (b - r.memory) * c[memoryCoeffPair] + r.memory;
-    const double v = (b - r.memory) * c[memoryMixPair] + b;
-
-    // Negative half (and NaN) is driven slightly less than the positive half.
-    const double g = v >= 0.0 ? 1.0 + c[asymPair] : 1.0 - c[asymPair];
+    // The negative half is driven slightly less than the positive half. asym is never
+    // negative, so copySign gives the factor of "v >= 0 ? 1 + asym : 1 - asym" without a
+    // branch; where the two differ (v is -0 or NaN) the product below is the same.
+    const V g = lanes::splat<V> (1.0) + lanes::copySign (c[asymPair], v);
     return (c[satGainPair] * g) * v;
 }
 
-inline double TransformerModel::outputStage (double t, double gain) noexcept
+template <typename V>
+inline V TransformerModel::outputStage (V t, V gain) noexcept
 {
-    // Selects, min and max rather than branches, so that a loop of these vectorises. The
-    // value is finite by the time it is clamped, where min and max equal the clamp.
-    t = isFinite (t) ? t : 0.0;
-    double y = gain * t;
-    y = isFinite (y) ? y : 0.0;
-    return std::max (-2.0, std::min (2.0, y));
+    const V y = lanes::finiteOrZero (gain * lanes::finiteOrZero (t));
+    return lanes::clamp (y, -2.0, 2.0);
 }
 
 inline double TransformerModel::processSample (double x) noexcept
 {
-    auto r = load();
-    glide (r);
-    const double argument = bandStep (x, r);
-    store (r);
-    return outputStage (std::tanh (argument), r.smoothed[outputGainPair]);
+    TransformerModel* const self[] = { this };
+    Glide<double> g;
+    FilterState<double> s;
+    load (self, g, s);
+    glide (g);
+    const double argument = bandStep (x, g.smoothed, s);
+    store (self, g, s);
+    return outputStage (std::tanh (argument), g.smoothed[outputGainPair]);
 }
 
-template <int NumChannels, typename Sample>
-void TransformerModel::processChannels (TransformerModel* const* models, Sample* const* channels, int numSamples) noexcept
+template <typename V>
+void TransformerModel::load (TransformerModel* const* models, Glide<V>& g, FilterState<V>& s) noexcept
 {
-    constexpr int chunk = 64;
-    double arguments[NumChannels][chunk];
-    double gains[NumChannels][chunk];
+    constexpr int n = lanes::count<V>;
+    double lane[20][(size_t) n];
 
-    for (int start = 0; start < numSamples; start += chunk)
+    for (int m = 0; m < n; ++m)
     {
-        const int n = numSamples - start < chunk ? numSamples - start : chunk;
-
-        // Filters first, with the channels' chains interleaved and everything in locals.
-        Running r[NumChannels];
-        for (int ch = 0; ch < NumChannels; ++ch)
-            r[ch] = models[ch]->load();
-
-        for (int i = 0; i < n; ++i)
-            for (int ch = 0; ch < NumChannels; ++ch)
-            {
-                glide (r[ch]);
-                arguments[ch][i] = bandStep ((double) channels[ch][start + i], r[ch]);
-                gains[ch][i] = r[ch].smoothed[outputGainPair];
-            }
-
-        for (int ch = 0; ch < NumChannels; ++ch)
-            models[ch]->store (r[ch]);
-
-        // The core curve feeds nothing back, so its tanh calls run back to back; the guards
-        // after it are branch-free, so the compiler can vectorise them.
-        for (int ch = 0; ch < NumChannels; ++ch)
+        const auto& model = *models[m];
+        for (int i = 0; i < 8; ++i)
         {
-            for (int i = 0; i < n; ++i)
-                arguments[ch][i] = std::tanh (arguments[ch][i]);
-
-            Sample* out = channels[ch] + start;
-            for (int i = 0; i < n; ++i)
-                out[i] = (Sample) outputStage (arguments[ch][i], gains[ch][i]);
+            lane[i][m] = model.*pairs[i].smoothed;
+            lane[8 + i][m] = model.*pairs[i].target;
         }
+        lane[16][m] = model.smoothCoeff;
+        lane[17][m] = model.lowCutState;
+        lane[18][m] = model.highCutState;
+        lane[19][m] = model.memoryState;
+    }
+
+    for (int i = 0; i < 8; ++i)
+    {
+        g.smoothed[i] = lanes::load<V> (lane[i]);
+        g.target[i] = lanes::load<V> (lane[8 + i]);
+    }
+    g.step = lanes::load<V> (lane[16]);
+    s = { lanes::load<V> (lane[17]), lanes::load<V> (lane[18]), lanes::load<V> (lane[19]) };
+
+    g.pending = 0;
+    for (int m = 0; m < n; ++m)
+        g.pending |= models[m]->glidingPairs;
+}
+
+template <typename V>
+void TransformerModel::store (TransformerModel* const* models, const Glide<V>& g, const FilterState<V>& s) noexcept
+{
+    constexpr int n = lanes::count<V>;
+    double lane[11][(size_t) n];
+
+    for (int i = 0; i < 8; ++i)
+        lanes::store (lane[i], g.smoothed[i]);
+    lanes::store (lane[8], s.lowCut);
+    lanes::store (lane[9], s.highCut);
+    lanes::store (lane[10], s.memory);
+
+    for (int m = 0; m < n; ++m)
+    {
+        auto& model = *models[m];
+        for (int i = 0; i < 8; ++i)
+            model.*pairs[i].smoothed = lane[i][m];
+        model.lowCutState = lane[8][m];
+        model.highCutState = lane[9][m];
+        model.memoryState = lane[10][m];
+        model.glidingPairs = g.pending;
     }
 }
