@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 /** The per-sample chain written once for one channel (a double) or two channels side by
     side in one register (a Stereo), so that a stereo frame costs one set of instructions.
     Packed operations round every lane exactly as the scalar ones do, so both forms give
@@ -25,6 +29,10 @@ inline V splat (double x) noexcept
     else
         return V { x, x };
 }
+
+/** One lane's value. */
+inline double at (double v, int) noexcept { return v; }
+inline double at (Stereo v, int lane) noexcept { return v[lane]; }
 
 /** Lanes from consecutive doubles, and back. */
 template <typename V>
@@ -73,10 +81,19 @@ inline auto isFinite (V x) noexcept
 }
 
 /** The clamp "x < lo ? lo : (x > hi ? hi : x)", NaN passing through. */
-template <typename V>
-inline V clamp (V x, double lo, double hi) noexcept
+inline double clamp (double x, double lo, double hi) noexcept
 {
-    return select (x < splat<V> (lo), splat<V> (lo), select (x > splat<V> (hi), splat<V> (hi), x));
+    return x < lo ? lo : (x > hi ? hi : x);
+}
+
+inline Stereo clamp (Stereo x, double lo, double hi) noexcept
+{
+#if defined(__SSE2__)
+    // minpd (a, b) is "a < b ? a : b" and maxpd (a, b) "a > b ? a : b": exactly the clamp.
+    return _mm_max_pd (_mm_set1_pd (lo), _mm_min_pd (_mm_set1_pd (hi), x));
+#else
+    return select (x < splat<Stereo> (lo), splat<Stereo> (lo), select (x > splat<Stereo> (hi), splat<Stereo> (hi), x));
+#endif
 }
 
 /** The magnitude of a with the sign of s. */
@@ -87,5 +104,12 @@ inline Stereo copySign (Stereo a, Stereo s) noexcept
     using Bits = std::int64_t __attribute__ ((vector_size (16)));
     const Bits sign = { INT64_MIN, INT64_MIN };
     return (Stereo) (((Bits) a & ~sign) | ((Bits) s & sign));
+}
+
+/** |x|. */
+template <typename V>
+inline V abs (V x) noexcept
+{
+    return copySign (x, splat<V> (1.0));
 }
 } // namespace lanes

@@ -186,82 +186,120 @@ void TransformerModel::reset() noexcept
 }
 
 //==============================================================================
-template <bool Gliding, typename V>
-void TransformerModel::shapeChunk (Glide<V>& g, FilterState<V>& s, const double* in, int n,
-                                   double* arguments, double* gains) noexcept
+/** Working memory for one chunk: frames as consecutive lanes on the way in, one row per
+    channel on the way out. The arrays sit side by side on the stack, so the loops over
+    them never depend on where the host's buffers happen to lie. */
+template <typename V>
+struct TransformerModel::Chunk
 {
-    constexpr int numLanes = lanes::count<V>;
+    static constexpr int size = 64;
+    static constexpr int numLanes = lanes::count<V>;
+
+    double inputs[size * numLanes];
+    double arguments[size * numLanes];
+    double curve[numLanes][size];
+    double gains[numLanes][size];
+};
+
+template <typename V>
+V TransformerModel::clearFrozen (V state) noexcept
+{
+    // A state decaying through silence stops where its step (-state * coefficient) falls
+    // below the smallest normal number and is flushed to zero (or rounds to zero among the
+    // subnormals): around 1e-305, for ever. Far below anything a sample can carry, such a
+    // state only costs time on every sample, so each block starts without it.
+    constexpr double frozen = 1e-300;
+    return lanes::select (lanes::abs (state) < lanes::splat<V> (frozen), lanes::splat<V> (0.0), state);
+}
+
+template <bool Gliding, typename V>
+void TransformerModel::shapeChunk (Glide<V>& g, FilterState<V>& s, Chunk<V>& c, int n) noexcept
+{
+    constexpr int numLanes = Chunk<V>::numLanes;
+    constexpr int group = 4;
 
     // The filters of a frame depend on the frame before, the core curve of a frame on
-    // nothing but its argument. So the filters of frame i + 1 run while the tanh calls of
-    // frame i do, and the processor overlaps the two.
-    const auto filterFrame = [&] (int i)
+    // nothing but its argument. So the filters of a few frames run in registers while the
+    // tanh calls of the frames before them are under way, and the processor overlaps them.
+    const auto filterFrames = [&] (int from, int to)
     {
-        if constexpr (Gliding)
-            glide (g);
+        auto state = s;
+        for (int i = from; i < to; ++i)
+        {
+            if constexpr (Gliding)
+                glide (g);
 
-        lanes::store (arguments + i * numLanes, bandStep (lanes::load<V> (in + i * numLanes), g.smoothed, s));
-        lanes::store (gains + i * numLanes, g.smoothed[outputGainPair]);
+            const V x = lanes::load<V> (c.inputs + i * numLanes);
+            lanes::store (c.arguments + i * numLanes, bandStep (x, g.smoothed, state));
+
+            for (int lane = 0; lane < numLanes; ++lane)
+                c.gains[lane][i] = lanes::at (g.smoothed[outputGainPair], lane);
+        }
+        s = state;
     };
 
-    const auto coreCurve = [arguments] (int i)
+    const auto coreCurve = [&c] (int from, int to)
     {
-        for (int lane = 0; lane < numLanes; ++lane)
-            arguments[i * numLanes + lane] = std::tanh (arguments[i * numLanes + lane]);
+        for (int i = from; i < to; ++i)
+            for (int lane = 0; lane < numLanes; ++lane)
+                c.curve[lane][i] = std::tanh (c.arguments[i * numLanes + lane]);
     };
 
-    filterFrame (0);
+    filterFrames (0, std::min (group, n));
 
-    for (int i = 1; i < n; ++i)
+    for (int from = group; from < n; from += group)
     {
-        filterFrame (i);
-        coreCurve (i - 1);
+        filterFrames (from, std::min (from + group, n));
+        coreCurve (from - group, from);
     }
 
-    coreCurve (n - 1);
+    coreCurve ((n - 1) / group * group, n);
+}
+
+template <typename Sample>
+void TransformerModel::writeOutput (const double* curve, const double* gains, Sample* out, int n) noexcept
+{
+    // Two samples of one channel at a time, whatever the number of channels.
+    int i = 0;
+    for (; i + 1 < n; i += 2)
+    {
+        double y[2];
+        lanes::store (y, outputStage (lanes::load<lanes::Stereo> (curve + i), lanes::load<lanes::Stereo> (gains + i)));
+        out[i] = (Sample) y[0];
+        out[i + 1] = (Sample) y[1];
+    }
+
+    if (i < n)
+        out[i] = (Sample) outputStage (curve[i], gains[i]);
 }
 
 template <typename V, typename Sample>
 void TransformerModel::processLanes (TransformerModel* const* models, Sample* const* channels, int numSamples) noexcept
 {
-    constexpr int numLanes = lanes::count<V>;
-    // Frames as consecutive lanes. The working arrays sit side by side on the stack, so that
-    // the loops over them never depend on where the host's buffers happen to lie.
-    double inputs[chunkSize * numLanes];
-    double arguments[chunkSize * numLanes];
-    double gains[chunkSize * numLanes];
-
+    constexpr int numLanes = Chunk<V>::numLanes;
+    Chunk<V> c;
     Glide<V> g;
     FilterState<V> s;
     load (models, g, s);
+    s = { clearFrozen (s.lowCut), clearFrozen (s.highCut), clearFrozen (s.memory) };
 
-    for (int start = 0; start < numSamples; start += chunkSize)
+    for (int start = 0; start < numSamples; start += Chunk<V>::size)
     {
-        const int n = numSamples - start < chunkSize ? numSamples - start : chunkSize;
-        Sample* io[numLanes];
-        for (int lane = 0; lane < numLanes; ++lane)
-            io[lane] = channels[lane] + start;
+        const int n = std::min (numSamples - start, Chunk<V>::size);
+
+        for (int i = 0; i < n; ++i)
+            for (int lane = 0; lane < numLanes; ++lane)
+                c.inputs[i * numLanes + lane] = (double) channels[lane][start + i];
 
         // Once every value has stopped gliding the glide is left out, which changes nothing
         // but the time taken.
-        for (int i = 0; i < n; ++i)
-            for (int lane = 0; lane < numLanes; ++lane)
-                inputs[i * numLanes + lane] = (double) io[lane][i];
-
         if (g.pending != 0)
-            shapeChunk<true> (g, s, inputs, n, arguments, gains);
+            shapeChunk<true> (g, s, c, n);
         else
-            shapeChunk<false> (g, s, inputs, n, arguments, gains);
+            shapeChunk<false> (g, s, c, n);
 
-        for (int i = 0; i < n; ++i)
-        {
-            const V y = outputStage (lanes::load<V> (arguments + i * numLanes), lanes::load<V> (gains + i * numLanes));
-            double out[numLanes];
-            lanes::store (out, y);
-
-            for (int lane = 0; lane < numLanes; ++lane)
-                io[lane][i] = (Sample) out[lane];
-        }
+        for (int lane = 0; lane < numLanes; ++lane)
+            writeOutput (c.curve[lane], c.gains[lane], channels[lane] + start, n);
     }
 
     store (models, g, s);

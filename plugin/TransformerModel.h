@@ -111,8 +111,6 @@ private:
         V lowCut, highCut, memory;
     };
 
-    static constexpr int chunkSize = 64;
-
     template <typename V>
     static void load (TransformerModel* const* models, Glide<V>& g, FilterState<V>& s) noexcept;
 
@@ -132,11 +130,20 @@ private:
     template <typename V>
     static inline V outputStage (V t, V gain) noexcept;
 
-    /** Turns n frames into core curve values and the output gains to apply, both stored as
-        consecutive lanes. */
+    template <typename V>
+    struct Chunk;
+
+    /** 0 for a filter state too small to ever reach the output, the state otherwise. */
+    template <typename V>
+    static V clearFrozen (V state) noexcept;
+
+    /** Turns the chunk's n input frames into core curve values and the output gains to apply. */
     template <bool Gliding, typename V>
-    static void shapeChunk (Glide<V>& g, FilterState<V>& s, const double* in, int n,
-                            double* arguments, double* gains) noexcept;
+    static void shapeChunk (Glide<V>& g, FilterState<V>& s, Chunk<V>& c, int n) noexcept;
+
+    /** Applies the output stage to n core curve values of one channel. */
+    template <typename Sample>
+    static void writeOutput (const double* curve, const double* gains, Sample* out, int n) noexcept;
 
     template <typename V, typename Sample>
     static void processLanes (TransformerModel* const* models, Sample* const* channels, int numSamples) noexcept;

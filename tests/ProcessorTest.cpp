@@ -331,3 +331,29 @@ TEST (BlockProcessing, EverySupportedRateGivesFiniteBoundedOutput)
             }
     }
 }
+
+TEST (BlockProcessing, SilenceAfterSignalLeavesNoFrozenFilterState)
+{
+    // Under flush-to-zero the states would stop decaying near 1e-305 and stay there.
+    PreparedProcessor fixture;
+    auto& p = fixture.p;
+    for (int block = 0; block < 100; ++block)
+    {
+        auto buffer = testSignal<float> (2, 480);
+        process (p, buffer);
+    }
+
+    juce::AudioBuffer<float> silence (2, 4800);
+    for (int block = 0; block < 600; ++block)
+    {
+        silence.clear();
+        process (p, silence);
+    }
+
+    for (const auto* m : { &p.modelL, &p.modelR })
+    {
+        EXPECT_EQ (m->lowCutState, 0.0);
+        EXPECT_EQ (m->highCutState, 0.0);
+        EXPECT_EQ (m->memoryState, 0.0);
+    }
+}
