@@ -212,7 +212,7 @@ V TransformerModel::clearFrozen (V state) noexcept
     return lanes::select (lanes::abs (state) < lanes::splat<V> (frozen), lanes::splat<V> (0.0), state);
 }
 
-template <bool Gliding, typename V>
+template <TransformerModel::Glides glides, typename V>
 void TransformerModel::shapeChunk (Glide<V>& g, FilterState<V>& s, Chunk<V>& c, int n) noexcept
 {
     constexpr int numLanes = Chunk<V>::numLanes;
@@ -226,8 +226,8 @@ void TransformerModel::shapeChunk (Glide<V>& g, FilterState<V>& s, Chunk<V>& c, 
         auto state = s;
         for (int i = from; i < to; ++i)
         {
-            if constexpr (Gliding)
-                glide (g);
+            if constexpr (glides != Glides::none)
+                glide<glides == Glides::checked> (g.smoothed, g);
 
             const V x = lanes::load<V> (c.inputs + i * numLanes);
             lanes::store (c.arguments + i * numLanes, bandStep (x, g.smoothed, state));
@@ -293,10 +293,17 @@ void TransformerModel::processLanes (TransformerModel* const* models, Sample* co
 
         // Once every value has stopped gliding the glide is left out, which changes nothing
         // but the time taken.
-        if (g.pending != 0)
-            shapeChunk<true> (g, s, c, n);
+        if (g.pending == 0)
+            shapeChunk<Glides::none> (g, s, c, n);
         else
-            shapeChunk<false> (g, s, c, n);
+        {
+            if (glidesStayFinite (g))
+                shapeChunk<Glides::unchecked> (g, s, c, n);
+            else
+                shapeChunk<Glides::checked> (g, s, c, n);
+
+            settle (g);
+        }
 
         for (int lane = 0; lane < numLanes; ++lane)
             writeOutput (c.curve[lane], c.gains[lane], channels[lane] + start, n);

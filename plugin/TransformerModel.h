@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "Lanes.h"
@@ -117,9 +118,23 @@ private:
     template <typename V>
     static void store (TransformerModel* const* models, const Glide<V>& g, const FilterState<V>& s) noexcept;
 
-    /** Moves every gliding smoothed value one step towards its target. */
+    /** One step of a 10 ms glide from current towards target. Checked, it gives the target
+        itself where the step would not be finite; unchecked, it may only be used where
+        glidesStayFinite holds. */
+    template <bool Checked, typename V>
+    static inline V glideStep (V current, V target, V step) noexcept;
+
+    /** True if no step of g's glides can leave the finite range before its targets change. */
     template <typename V>
-    static inline void glide (Glide<V>& g) noexcept;
+    static inline bool glidesStayFinite (const Glide<V>& g) noexcept;
+
+    /** Moves each pending value of smoothed (g.smoothed or a copy) one step towards its target. */
+    template <bool Checked, typename V>
+    static inline void glide (V* smoothed, const Glide<V>& g) noexcept;
+
+    /** Clears the pending bits of the values that have stopped. */
+    template <typename V>
+    static inline void settle (Glide<V>& g) noexcept;
 
     /** Input guard, gain, low cut, high cut and memory term with the smoothed values c:
         the core curve's argument. */
@@ -137,8 +152,10 @@ private:
     template <typename V>
     static V clearFrozen (V state) noexcept;
 
+    enum class Glides { none, checked, unchecked };
+
     /** Turns the chunk's n input frames into core curve values and the output gains to apply. */
-    template <bool Gliding, typename V>
+    template <Glides glides, typename V>
     static void shapeChunk (Glide<V>& g, FilterState<V>& s, Chunk<V>& c, int n) noexcept;
 
     /** Applies the output stage to n core curve values of one channel. */
@@ -180,24 +197,50 @@ private:
 };
 
 //==============================================================================
-template <typename V>
-inline void TransformerModel::glide (Glide<V>& g) noexcept
+template <bool Checked, typename V>
+inline V TransformerModel::glideStep (V current, V target, V step) noexcept
 {
-    // Only pairs still moving are stepped. A step that leaves a value unchanged has
-    // reached a fixed point: with the same target every later step would too, so a lane
-    // that has stopped stays exactly where it is while the other lane glides on.
+    const V next = (target - current) * step + current;
+
+    if constexpr (Checked)
+        return lanes::select (lanes::isFinite (next), next, target);
+    else
+        return next;
+}
+
+template <typename V>
+inline bool TransformerModel::glidesStayFinite (const Glide<V>& g) noexcept
+{
+    // Between two values well inside the finite range every step is finite: its value
+    // lies between them.
+    const V safe = lanes::splat<V> (1e300);
+    for (int i = 0; i < 8; ++i)
+        if (! (lanes::all (lanes::abs (g.smoothed[i]) < safe) && lanes::all (lanes::abs (g.target[i]) < safe)))
+            return false;
+    return true;
+}
+
+template <bool Checked, typename V>
+inline void TransformerModel::glide (V* smoothed, const Glide<V>& g) noexcept
+{
     for (std::uint32_t bits = g.pending; bits != 0; bits &= bits - 1)
     {
         const int i = __builtin_ctz (bits);
-        const V current = g.smoothed[i];
+        smoothed[i] = glideStep<Checked> (smoothed[i], g.target[i], g.step);
+    }
+}
 
-        V next = (g.target[i] - current) * g.step + current;
-        next = lanes::select (lanes::isFinite (next), next, g.target[i]);
-
-        if (lanes::all (next == current))
+template <typename V>
+inline void TransformerModel::settle (Glide<V>& g) noexcept
+{
+    // From a value that its next step leaves unchanged, bit for bit, the glide never moves
+    // again while the target stays: a lane that has stopped stays exactly where it is
+    // while the other lane glides on, and stepping it no more changes nothing.
+    for (int i = 0; i < 8; ++i)
+    {
+        const V next = glideStep<true> (g.smoothed[i], g.target[i], g.step);
+        if (std::memcmp (&next, &g.smoothed[i], sizeof (V)) == 0)
             g.pending &= ~(1u << i);
-
-        g.smoothed[i] = next;
     }
 }
 
@@ -236,8 +279,9 @@ inline double TransformerModel::processSample (double x) noexcept
     Glide<double> g;
     FilterState<double> s;
     load (self, g, s);
-    glide (g);
+    glide<true> (g.smoothed, g);
     const double argument = bandStep (x, g.smoothed, s);
+    settle (g);
     store (self, g, s);
     return outputStage (std::tanh (argument), g.smoothed[outputGainPair]);
 }
