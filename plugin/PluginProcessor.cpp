@@ -207,7 +207,8 @@ bool FerrovoxAudioProcessor::beginSync() noexcept
 
 void FerrovoxAudioProcessor::endSync() noexcept
 {
-    syncInProgress.store (false);
+    // Everything the sync read and wrote happens before a waiting restore goes on.
+    syncInProgress.store (false, std::memory_order_release);
 }
 
 void FerrovoxAudioProcessor::prepareToPlay (double sampleRate, int)

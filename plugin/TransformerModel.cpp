@@ -61,27 +61,20 @@ void TransformerModel::sanitizeParams() noexcept
     substeps = std::clamp (substeps, 1, 16);
 }
 
-bool TransformerModel::inputsChanged (int pair, std::initializer_list<double> inputs) noexcept
+std::uint32_t TransformerModel::changedInputs() noexcept
 {
     // Compared bit for bit, so NaN inputs count as unchanged when they repeat.
-    const std::uint32_t bit = 1u << pair;
-    bool changed = (computedPairs & bit) == 0;
-    double* cached = lastInputs[pair];
+    const double inputs[numInputs] = { N1, N2, R1, R2, Lsig1, Lsig2, RL, Ac, lc, Ms, a_ja, k_ja, c_rev, alpha, drive, trimDb, sampleRate };
+    std::uint32_t changed = inputsKnown ? 0u : ~0u;
 
-    for (double value : inputs)
-    {
-        if (std::memcmp (cached, &value, sizeof (double)) != 0)
+    for (int i = 0; i < numInputs; ++i)
+        if (std::memcmp (&inputs[i], &lastInputs[i], sizeof (double)) != 0)
         {
-            *cached = value;
-            changed = true;
+            lastInputs[i] = inputs[i];
+            changed |= 1u << i;
         }
-        ++cached;
-    }
 
-    computedPairs |= bit;
-    if (changed)
-        glidingPairs |= bit;
-
+    inputsKnown = true;
     return changed;
 }
 
@@ -100,14 +93,29 @@ void TransformerModel::updateTargetsFromParams() noexcept
     const double load = atLeast (RL, minResistance);
     const double fs = std::max (1.0, sampleRate);
 
-    if (inputsChanged (outputGainPair, { n1, n2, trimDb }))
+    // Only the targets whose inputs moved are recomputed, and only those may glide again.
+    const std::uint32_t changed = changedInputs();
+    const auto dependsOnChanged = [this, changed] (PairIndex pair, std::initializer_list<Input> inputs)
+    {
+        std::uint32_t mask = 0;
+        for (const auto input : inputs)
+            mask |= 1u << input;
+
+        if ((changed & mask) == 0)
+            return false;
+
+        glidingPairs |= 1u << pair;
+        return true;
+    };
+
+    if (dependsOnChanged (outputGainPair, { inN1, inN2, inTrim }))
     {
         const double ratio = clampTo (n2 / n1, 0.1, 10.0);
         const double gain = finiteOr (std::pow (10.0, trimDb / 20.0) * ratio, 1.0);
         outputGainTarget = clampTo (gain, -100.0, 100.0);
     }
 
-    if (inputsChanged (inputGainPair, { drive, n1, path, area }))
+    if (dependsOnChanged (inputGainPair, { inDrive, inN1, inLc, inAc }))
     {
         double d = drive / 10.0;
         if (! (d > 0.0 && std::isfinite (d)))
@@ -116,7 +124,7 @@ void TransformerModel::updateTargetsFromParams() noexcept
         inputGainTarget = clampTo (geo * d, 0.05, 8.0);
     }
 
-    if (inputsChanged (lowCutPair, { load, r2, fs }))
+    if (dependsOnChanged (lowCutPair, { inRL, inR2, inRate }))
     {
         const double m = clampTo (std::log10 (load / 600.0), -1.0, 2.0);
         const double r = clampTo (std::log10 (2.0 * (r2 + 0.000001)), -1.0, 2.0);
@@ -124,7 +132,7 @@ void TransformerModel::updateTargetsFromParams() noexcept
         lowCutCoeffTarget = clampTo (finiteOr (onePoleCoefficient (fLow, fs), 0.0001), 0.00001, 0.2);
     }
 
-    if (inputsChanged (highCutPair, { r1, r2, ls1, ls2, fs }))
+    if (dependsOnChanged (highCutPair, { inR1, inR2, inLsig1, inLsig2, inRate }))
     {
         const double meanR = 0.5 * (r1 + r2);
         const double meanL = 0.5 * (ls1 + ls2);
@@ -138,7 +146,7 @@ void TransformerModel::updateTargetsFromParams() noexcept
     const double kd = clampTo (k_ja, 10.0, 400.0) - 100.0;
     const double ad = clampTo (a_ja, 50.0, 500.0) - 150.0;
 
-    if (inputsChanged (satGainPair, { kd, ad, Ms }))
+    if (dependsOnChanged (satGainPair, { inK, inA, inMs }))
     {
         const double kF = clampTo (1.6 + 0.001 * kd, 1.2, 2.4);
         const double mF = 1.0 / std::sqrt (clampTo (Ms / 800000.0, 0.25, 4.0));
@@ -146,17 +154,17 @@ void TransformerModel::updateTargetsFromParams() noexcept
         satGainTarget = clampTo (kF * mF * aF, 1.0, 2.6);
     }
 
-    if (inputsChanged (memoryMixPair, { c_rev }))
+    if (dependsOnChanged (memoryMixPair, { inCrev }))
         memoryMixTarget = 0.5 * clampTo (c_rev, 0.0, 1.0);
 
-    if (inputsChanged (memoryCoeffPair, { kd, ad, fs }))
+    if (dependsOnChanged (memoryCoeffPair, { inK, inA, inRate }))
     {
         const double memoryMs = clampTo ((1.0 + 0.003 * kd) * 8.0 * (1.0 + 0.003 * ad), 2.0, 20.0);
         const double c = finiteOr (1.0 - std::exp (-1.0 / (fs * memoryMs / 1000.0)), 0.0001);
         memoryCoeffTarget = clampTo (c, 0.00001, 0.2);
     }
 
-    if (inputsChanged (asymPair, { alpha }))
+    if (dependsOnChanged (asymPair, { inAlpha }))
         asymTarget = clampTo (50.0 * alpha + 0.01, 0.0, 0.05);
 }
 

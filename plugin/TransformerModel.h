@@ -165,7 +165,11 @@ private:
     template <typename V, typename Sample>
     static void processLanes (TransformerModel* const* models, Sample* const* channels, int numSamples) noexcept;
 
-    bool inputsChanged (int pair, std::initializer_list<double> inputs) noexcept;
+    // The fields the targets are computed from, in the order of changedInputs.
+    enum Input { inN1, inN2, inR1, inR2, inLsig1, inLsig2, inRL, inAc, inLc, inMs, inA, inK, inCrev, inAlpha, inDrive, inTrim, inRate, numInputs };
+
+    /** Bit i is set if input i differs from its value at the previous call (all bits at the first). */
+    std::uint32_t changedInputs() noexcept;
 
     struct Pair
     {
@@ -190,10 +194,10 @@ private:
     // updateTargetsFromParams, which sets the bits of the targets it recomputes.
     std::uint32_t glidingPairs = 0xff;
 
-    // The inputs each target was last computed from, so that a sync which moves one
+    // The inputs the targets were last computed from, so that a sync which moves one
     // parameter recomputes only the targets that depend on it.
-    double lastInputs[8][5] {};
-    std::uint32_t computedPairs = 0;
+    double lastInputs[numInputs] {};
+    bool inputsKnown = false;
 };
 
 //==============================================================================
@@ -214,9 +218,12 @@ inline bool TransformerModel::glidesStayFinite (const Glide<V>& g) noexcept
     // Between two values well inside the finite range every step is finite: its value
     // lies between them.
     const V safe = lanes::splat<V> (1e300);
-    for (int i = 0; i < 8; ++i)
+    for (std::uint32_t bits = g.pending; bits != 0; bits &= bits - 1)
+    {
+        const int i = __builtin_ctz (bits);
         if (! (lanes::all (lanes::abs (g.smoothed[i]) < safe) && lanes::all (lanes::abs (g.target[i]) < safe)))
             return false;
+    }
     return true;
 }
 
@@ -236,8 +243,9 @@ inline void TransformerModel::settle (Glide<V>& g) noexcept
     // From a value that its next step leaves unchanged, bit for bit, the glide never moves
     // again while the target stays: a lane that has stopped stays exactly where it is
     // while the other lane glides on, and stepping it no more changes nothing.
-    for (int i = 0; i < 8; ++i)
+    for (std::uint32_t bits = g.pending; bits != 0; bits &= bits - 1)
     {
+        const int i = __builtin_ctz (bits);
         const V next = glideStep<true> (g.smoothed[i], g.target[i], g.step);
         if (std::memcmp (&next, &g.smoothed[i], sizeof (V)) == 0)
             g.pending &= ~(1u << i);
