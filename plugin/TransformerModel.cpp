@@ -115,13 +115,16 @@ void TransformerModel::updateTargetsFromParams() noexcept
         outputGainTarget = clampTo (gain, -100.0, 100.0);
     }
 
+    // The core's geometry changes rarely, drive often: a drive move costs no square root.
+    if ((changed & ((1u << inN1) | (1u << inLc) | (1u << inAc))) != 0)
+        coreGeometryGain = clampTo ((500.0 / n1) * std::sqrt ((path / 0.15) * (0.00025 / area)), 0.25, 4.0);
+
     if (dependsOnChanged (inputGainPair, { inDrive, inN1, inLc, inAc }))
     {
         double d = drive / 10.0;
         if (! (d > 0.0 && std::isfinite (d)))
             d = 1.0;
-        const double geo = clampTo ((500.0 / n1) * std::sqrt ((path / 0.15) * (0.00025 / area)), 0.25, 4.0);
-        inputGainTarget = clampTo (geo * d, 0.05, 8.0);
+        inputGainTarget = clampTo (coreGeometryGain * d, 0.05, 8.0);
     }
 
     if (dependsOnChanged (lowCutPair, { inRL, inR2, inRate }))

@@ -198,6 +198,7 @@ private:
     // parameter recomputes only the targets that depend on it.
     double lastInputs[numInputs] {};
     bool inputsKnown = false;
+    double coreGeometryGain = 1.0;
 };
 
 //==============================================================================
