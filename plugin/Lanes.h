@@ -49,6 +49,19 @@ inline void store (double* p, V v) noexcept
     std::memcpy (p, &v, sizeof (V));
 }
 
+/** Two lanes as two consecutive samples, converted to the sample type. */
+inline void storeAs (double* out, Stereo v) noexcept
+{
+    std::memcpy (out, &v, sizeof (v));
+}
+
+inline void storeAs (float* out, Stereo v) noexcept
+{
+    using Floats = float __attribute__ ((vector_size (8)));
+    const auto f = __builtin_convertvector (v, Floats);
+    std::memcpy (out, &f, sizeof (f));
+}
+
 // A comparison gives a bool for one lane and an all-ones or all-zeros integer per lane
 // for two.
 inline double select (bool mask, double a, double b) noexcept { return mask ? a : b; }

@@ -238,13 +238,14 @@ void TransformerModel::shapeChunk (Glide<V>& g, FilterState<V>& s, Chunk<V>& c, 
         for (int i = from; i < to; ++i)
         {
             if constexpr (glides != Glides::none)
-                glide<glides == Glides::checked> (g.smoothed, g);
+                glide<glides == Glides::checked> (g);
 
             const V x = lanes::load<V> (c.inputs + i * numLanes);
             lanes::store (c.arguments + i * numLanes, bandStep (x, g.smoothed, state));
 
-            for (int lane = 0; lane < numLanes; ++lane)
-                c.gains[lane][i] = lanes::at (g.smoothed[outputGainPair], lane);
+            if constexpr (glides != Glides::none)
+                for (int lane = 0; lane < numLanes; ++lane)
+                    c.gains[lane][i] = lanes::at (g.smoothed[outputGainPair], lane);
         }
         s = state;
     };
@@ -274,10 +275,8 @@ void TransformerModel::writeOutput (const double* curve, const double* gains, Sa
     int i = 0;
     for (; i + 1 < n; i += 2)
     {
-        double y[2];
-        lanes::store (y, outputStage (lanes::load<lanes::Stereo> (curve + i), lanes::load<lanes::Stereo> (gains + i)));
-        out[i] = (Sample) y[0];
-        out[i + 1] = (Sample) y[1];
+        const auto y = outputStage (lanes::load<lanes::Stereo> (curve + i), lanes::load<lanes::Stereo> (gains + i));
+        lanes::storeAs (out + i, y);
     }
 
     if (i < n)
@@ -305,7 +304,12 @@ void TransformerModel::processLanes (TransformerModel* const* models, Sample* co
         // Once every value has stopped gliding the glide is left out, which changes nothing
         // but the time taken.
         if (g.pending == 0)
+        {
             shapeChunk<Glides::none> (g, s, c, n);
+
+            for (int lane = 0; lane < numLanes; ++lane)
+                std::fill_n (c.gains[lane], n, lanes::at (g.smoothed[outputGainPair], lane));
+        }
         else
         {
             if (glidesStayFinite (g))

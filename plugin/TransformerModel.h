@@ -85,10 +85,11 @@ struct TransformerModel
     inline double processSample (double x) noexcept;
 
     /** Processes NumChannels channels in place, channel i through models[i], with exactly the
-        results of processSample on each sample in turn. The filters and the core curve run as
-        separate passes over short chunks, so the costly tanh calls follow each other without
-        waiting on the filters, and the channels' filter chains overlap. Defined for one and
-        two channels of float and double. */
+        results of processSample on each sample in turn, except that a filter state too small
+        to ever reach the output is cleared when the call starts (see clearFrozen). Two
+        channels run side by side in one register, and the filters of a few frames run while
+        the tanh calls of earlier frames are under way. Defined for one and two channels of
+        float and double. */
     template <int NumChannels, typename Sample>
     static void processChannels (TransformerModel* const* models, Sample* const* channels, int numSamples) noexcept;
 
@@ -128,9 +129,9 @@ private:
     template <typename V>
     static inline bool glidesStayFinite (const Glide<V>& g) noexcept;
 
-    /** Moves each pending value of smoothed (g.smoothed or a copy) one step towards its target. */
+    /** Moves each pending smoothed value one step towards its target. */
     template <bool Checked, typename V>
-    static inline void glide (V* smoothed, const Glide<V>& g) noexcept;
+    static inline void glide (Glide<V>& g) noexcept;
 
     /** Clears the pending bits of the values that have stopped. */
     template <typename V>
@@ -229,12 +230,12 @@ inline bool TransformerModel::glidesStayFinite (const Glide<V>& g) noexcept
 }
 
 template <bool Checked, typename V>
-inline void TransformerModel::glide (V* smoothed, const Glide<V>& g) noexcept
+inline void TransformerModel::glide (Glide<V>& g) noexcept
 {
     for (std::uint32_t bits = g.pending; bits != 0; bits &= bits - 1)
     {
         const int i = __builtin_ctz (bits);
-        smoothed[i] = glideStep<Checked> (smoothed[i], g.target[i], g.step);
+        g.smoothed[i] = glideStep<Checked> (g.smoothed[i], g.target[i], g.step);
     }
 }
 
@@ -288,7 +289,7 @@ inline double TransformerModel::processSample (double x) noexcept
     Glide<double> g;
     FilterState<double> s;
     load (self, g, s);
-    glide<true> (g.smoothed, g);
+    glide<true> (g);
     const double argument = bandStep (x, g.smoothed, s);
     settle (g);
     store (self, g, s);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 #include <limits>
@@ -263,33 +264,92 @@ TEST (TransformerCore, SettledGlidesResumeWhenATargetMoves)
     EXPECT_NEAR (m.outputGain, std::pow (10.0, -6.0 / 20.0), 1e-4);
 }
 
+namespace
+{
+template <typename Sample>
+void processBlock (std::vector<TransformerModel>& models, std::vector<std::vector<Sample>>& block)
+{
+    std::vector<TransformerModel*> m;
+    std::vector<Sample*> channels;
+    for (size_t ch = 0; ch < models.size(); ++ch)
+        m.push_back (&models[ch]), channels.push_back (block[ch].data());
+
+    const int n = (int) block[0].size();
+    if (models.size() == 1)
+        TransformerModel::processChannels<1> (m.data(), channels.data(), n);
+    else
+        TransformerModel::processChannels<2> (m.data(), channels.data(), n);
+}
+
+/** Runs three blocks of a signal with NaNs through processChannels, float and double, and
+    through processSample, calling `change` on every model after the first block. */
+void expectBlocksMatchSamples (const std::vector<TransformerModel>& models, int blockSize,
+                               const std::function<void (TransformerModel&, size_t channel)>& change = {})
+{
+    auto reference = models, doubleModels = models, floatModels = models;
+    const auto input = [] (int i, size_t ch) { return (float) (0.8 * std::sin (i * 0.07 + (double) ch) + (i % 97 == 0 ? qnan : 0.0)); };
+
+    for (int start = 0; start < 3 * blockSize; start += blockSize)
+    {
+        if (start == blockSize && change)
+            for (auto* set : { &reference, &doubleModels, &floatModels })
+                for (size_t ch = 0; ch < set->size(); ++ch)
+                    change ((*set)[ch], ch), (*set)[ch].updateTargetsFromParams();
+
+        std::vector<std::vector<double>> doubles (models.size(), std::vector<double> ((size_t) blockSize));
+        std::vector<std::vector<float>> floats (models.size(), std::vector<float> ((size_t) blockSize));
+        for (size_t ch = 0; ch < models.size(); ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                doubles[ch][(size_t) i] = floats[ch][(size_t) i] = input (start + i, ch);
+
+        processBlock (doubleModels, doubles);
+        processBlock (floatModels, floats);
+
+        for (size_t ch = 0; ch < models.size(); ++ch)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const double expected = reference[ch].processSample ((double) input (start + i, ch));
+                ASSERT_EQ (doubles[ch][(size_t) i], expected) << "block " << blockSize << ", channel " << ch << ", sample " << start + i;
+                ASSERT_EQ (floats[ch][(size_t) i], (float) expected) << "block " << blockSize << ", channel " << ch << ", sample " << start + i;
+            }
+    }
+
+    // Bit for bit, so that a NaN smoothed value counts as equal to itself.
+    const auto sameBits = [] (double a, double b) { return std::memcmp (&a, &b, sizeof (double)) == 0; };
+    for (size_t ch = 0; ch < models.size(); ++ch)
+    {
+        EXPECT_TRUE (sameBits (doubleModels[ch].memoryState, reference[ch].memoryState));
+        EXPECT_TRUE (sameBits (doubleModels[ch].satGain, reference[ch].satGain));
+        EXPECT_TRUE (sameBits (doubleModels[ch].outputGain, reference[ch].outputGain));
+    }
+}
+} // namespace
+
 TEST (TransformerCore, BlockProcessingMatchesSampleBySample)
 {
-    for (const int n : { 1, 63, 64, 65, 1000 })
+    // Fresh models, with every value still gliding; the right channel a different transformer.
+    const auto left = modelWith ([] (auto& m) { m.drive = 40.0; m.c_rev = 0.9; });
+    const auto right = modelWith ([] (auto& m) { m.drive = 40.0; m.RL = 900.0; m.k_ja = 130.0; });
+
+    for (const int n : { 1, 3, 63, 64, 65, 1000 })
     {
-        auto perSample = modelWith ([] (auto& m) { m.drive = 40.0; m.c_rev = 0.9; });
-        auto perBlock = perSample;
-        std::vector<double> doubles ((size_t) n);
-        std::vector<float> floats ((size_t) n);
-        for (int i = 0; i < n; ++i)
-            doubles[(size_t) i] = floats[(size_t) i] = (float) (0.8 * std::sin (i * 0.07) + (i % 97 == 0 ? qnan : 0.0));
-
-        auto floatBlock = perSample;
-        TransformerModel* doubleModels[] = { &perBlock };
-        double* doubleChannels[] = { doubles.data() };
-        TransformerModel::processChannels<1> (doubleModels, doubleChannels, n);
-        TransformerModel* floatModels[] = { &floatBlock };
-        float* floatChannels[] = { floats.data() };
-        TransformerModel::processChannels<1> (floatModels, floatChannels, n);
-
-        for (int i = 0; i < n; ++i)
-        {
-            const double expected = perSample.processSample ((double) (float) (0.8 * std::sin (i * 0.07) + (i % 97 == 0 ? qnan : 0.0)));
-            ASSERT_EQ (doubles[(size_t) i], expected) << "n " << n << ", sample " << i;
-            ASSERT_EQ (floats[(size_t) i], (float) expected) << "n " << n << ", sample " << i;
-        }
-        EXPECT_EQ (perBlock.memoryState, perSample.memoryState);
+        expectBlocksMatchSamples ({ left }, n);
+        expectBlocksMatchSamples ({ left, right }, n);
     }
+}
+
+TEST (TransformerCore, BlockProcessingMatchesSampleBySampleWhenSettledValuesMoveAgain)
+{
+    // Settled models (no glide left) whose targets move between blocks: a finite move on
+    // one channel only, and a NaN target, which takes the checked glide.
+    auto left = settledModel(), right = settledModel();
+    right.k_ja = 120.0;
+    right.updateTargetsFromParams();
+    for (int i = 0; i < 48000; ++i)
+        left.processSample (0.0), right.processSample (0.0);
+
+    expectBlocksMatchSamples ({ left, right }, 300, [] (auto& m, size_t ch) { m.trimDb = ch == 0 ? -6.0 : 0.0; });
+    expectBlocksMatchSamples ({ left, right }, 300, [] (auto& m, size_t ch) { m.k_ja = ch == 1 ? qnan : 100.0; });
 }
 
 TEST (TransformerCore, SubstepsChangeNothing)
