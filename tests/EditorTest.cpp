@@ -129,8 +129,10 @@ TEST (Pictures, UnlitPartsOfTheLitPicturesAreTheBackgroundBeneath)
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 741; ++x)
                 if (! lit.contains (x, y))
+                {
                     ASSERT_EQ (strip.getPixelAt (x, 40 * row + y).getARGB(), background.getPixelAt (17 + x, 68 + y).getARGB())
                         << "row " << row << " at " << x << ", " << y;
+                }
 
         EXPECT_FALSE (samePixels (strip, lit.withY (40 * row + lit.getY()), background, { 17 + lit.getX(), 68 + lit.getY() }))
             << "button " << row << " is lit in its row";
@@ -140,7 +142,9 @@ TEST (Pictures, UnlitPartsOfTheLitPicturesAreTheBackgroundBeneath)
     for (int y = 0; y < 34; ++y)
         for (int x = 0; x < 34; ++x)
             if (! juce::Rectangle<int> (3, 3, 28, 28).contains (x, y))
+            {
                 ASSERT_EQ (power.getPixelAt (x, y).getARGB(), background.getPixelAt (26 + x, 23 + y).getARGB()) << x << ", " << y;
+            }
 }
 
 TEST (Pictures, AreDecodedOnceWhateverTheNumberOfUses)
@@ -268,9 +272,13 @@ TEST (EditorBehaviour, CoverStateLivesInTheProcessor)
     for (auto* c : reopened->getChildren())
     {
         if (c->getName() == "close")
+        {
             EXPECT_TRUE (c->isVisible()) << "a new window shows the panel open";
+        }
         if (c->getName() == "cover")
+        {
             EXPECT_FALSE (c->isVisible());
+        }
     }
 }
 
@@ -293,7 +301,7 @@ TEST (KnobLookAndFeel, DrawsTheStripFrameForThePosition)
     juce::Slider slider;
     const auto strip = EmbeddedImages::knobStrip();
 
-    for (const auto [position, frame] : { std::pair { 0.0f, 0 }, { 1.0f, 64 }, { 0.5f, 32 } })
+    for (const auto& [position, frame] : { std::pair { 0.0f, 0 }, { 1.0f, 64 }, { 0.5f, 32 } })
     {
         juce::Image canvas (juce::Image::ARGB, 52, 52, true);
         juce::Graphics g (canvas);

@@ -103,7 +103,7 @@ TEST (RenderArguments, RejectsBadCommandLinesWithAMessageNamingTheProblem)
 TEST (RenderFile, KeepsChannelsRateAndLength)
 {
     Scratch scratch;
-    for (const auto [channels, rate, length] : { std::tuple { 1, 44100.0, 12345 }, { 2, 96000.0, 7 }, { 2, 48000.0, 0 } })
+    for (const auto& [channels, rate, length] : { std::tuple { 1, 44100.0, 12345 }, { 2, 96000.0, 7 }, { 2, 48000.0, 0 } })
     {
         auto options = scratch.options (scratch.writeWav ("in.wav", channels, rate, length), "out.wav");
         options.blockSize = 100;
