@@ -268,6 +268,29 @@ void TransformerModel::shapeChunk (Glide<V>& g, FilterState<V>& s, Chunk<V>& c, 
     coreCurve ((n - 1) / group * group, n);
 }
 
+template <typename V>
+void TransformerModel::shape (Glide<V>& g, FilterState<V>& s, Chunk<V>& c, int n) noexcept
+{
+    // Once every value has stopped gliding the glide is left out, which changes nothing but
+    // the time taken.
+    if (g.pending == 0)
+    {
+        shapeChunk<Glides::none> (g, s, c, n);
+
+        for (int lane = 0; lane < Chunk<V>::numLanes; ++lane)
+            std::fill_n (c.gains[lane], n, lanes::at (g.smoothed[outputGainPair], lane));
+
+        return;
+    }
+
+    if (glidesStayFinite (g))
+        shapeChunk<Glides::unchecked> (g, s, c, n);
+    else
+        shapeChunk<Glides::checked> (g, s, c, n);
+
+    settle (g);
+}
+
 template <typename Sample>
 void TransformerModel::writeOutput (const double* curve, const double* gains, Sample* out, int n) noexcept
 {
@@ -301,24 +324,7 @@ void TransformerModel::processLanes (TransformerModel* const* models, Sample* co
             for (int lane = 0; lane < numLanes; ++lane)
                 c.inputs[i * numLanes + lane] = (double) channels[lane][start + i];
 
-        // Once every value has stopped gliding the glide is left out, which changes nothing
-        // but the time taken.
-        if (g.pending == 0)
-        {
-            shapeChunk<Glides::none> (g, s, c, n);
-
-            for (int lane = 0; lane < numLanes; ++lane)
-                std::fill_n (c.gains[lane], n, lanes::at (g.smoothed[outputGainPair], lane));
-        }
-        else
-        {
-            if (glidesStayFinite (g))
-                shapeChunk<Glides::unchecked> (g, s, c, n);
-            else
-                shapeChunk<Glides::checked> (g, s, c, n);
-
-            settle (g);
-        }
+        shape (g, s, c, n);
 
         for (int lane = 0; lane < numLanes; ++lane)
             writeOutput (c.curve[lane], c.gains[lane], channels[lane] + start, n);

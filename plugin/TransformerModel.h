@@ -159,6 +159,10 @@ private:
     template <Glides glides, typename V>
     static void shapeChunk (Glide<V>& g, FilterState<V>& s, Chunk<V>& c, int n) noexcept;
 
+    /** shapeChunk with the glide the chunk needs, then the pending bits brought up to date. */
+    template <typename V>
+    static void shape (Glide<V>& g, FilterState<V>& s, Chunk<V>& c, int n) noexcept;
+
     /** Applies the output stage to n core curve values of one channel. */
     template <typename Sample>
     static void writeOutput (const double* curve, const double* gains, Sample* out, int n) noexcept;

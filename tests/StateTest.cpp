@@ -233,7 +233,9 @@ TEST (State, MutatedAndRandomBlocksNeverBreakTheProcessor)
         restore (p, block);
         expectAllParametersValid (p);
         if (! parses)
+        {
             ASSERT_EQ (saveState (p), before) << "round " << round;
+        }
 
         auto buffer = testSignal<float> (2, 64);
         process (p, buffer);
