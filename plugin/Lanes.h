@@ -79,18 +79,18 @@ inline bool all (Mask mask) noexcept
     return (mask[0] & mask[1]) != 0;
 }
 
-/** x where it is finite, 0 where it is infinite or NaN (x - x is NaN exactly there). */
-template <typename V>
-inline V finiteOrZero (V x) noexcept
-{
-    return select (x - x == splat<V> (0.0), x, splat<V> (0.0));
-}
-
-/** True in the lanes where x is finite. */
+/** True in the lanes where x is finite: x - x is NaN exactly where x is infinite or NaN. */
 template <typename V>
 inline auto isFinite (V x) noexcept
 {
     return x - x == splat<V> (0.0);
+}
+
+/** x where it is finite, 0 where it is infinite or NaN. */
+template <typename V>
+inline V finiteOrZero (V x) noexcept
+{
+    return select (isFinite (x), x, splat<V> (0.0));
 }
 
 /** The clamp "x < lo ? lo : (x > hi ? hi : x)", NaN passing through. */
