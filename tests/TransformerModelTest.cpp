@@ -137,7 +137,7 @@ TEST (TransformerTargets, SanitizeReplacesOutOfDomainFields)
     EXPECT_EQ (m.substeps, 1);
     EXPECT_EQ (m.Lsig2, 0.000000001);
 
-    for (const auto [in, out] : { std::pair { 17, 16 }, { 16, 16 }, { -3, 1 }, { 5, 5 } })
+    for (const auto& [in, out] : { std::pair { 17, 16 }, { 16, 16 }, { -3, 1 }, { 5, 5 } })
     {
         m.substeps = in;
         m.drive = -3;
