@@ -19,11 +19,6 @@ double atLeast (double value, double floor) noexcept
     return (value >= floor && std::isfinite (value)) ? value : floor;
 }
 
-double clampTo (double x, double lo, double hi) noexcept
-{
-    return x < lo ? lo : (x > hi ? hi : x);
-}
-
 double finiteOr (double value, double fallback) noexcept
 {
     return std::isfinite (value) ? value : fallback;
@@ -39,7 +34,7 @@ double onePoleCoefficient (double cornerHz, double fs) noexcept
 //==============================================================================
 double TransformerModel::smoothingCoefficientFor (double rate) noexcept
 {
-    return clampTo (1.0 - std::exp (-1.0 / (std::max (1.0, rate) * 0.01)), 0.0001, 0.2);
+    return lanes::clamp (1.0 - std::exp (-1.0 / (std::max (1.0, rate) * 0.01)), 0.0001, 0.2);
 }
 
 void TransformerModel::sanitizeParams() noexcept
@@ -110,65 +105,65 @@ void TransformerModel::updateTargetsFromParams() noexcept
 
     if (dependsOnChanged (outputGainPair, { inN1, inN2, inTrim }))
     {
-        const double ratio = clampTo (n2 / n1, 0.1, 10.0);
+        const double ratio = lanes::clamp (n2 / n1, 0.1, 10.0);
         const double gain = finiteOr (std::pow (10.0, trimDb / 20.0) * ratio, 1.0);
-        outputGainTarget = clampTo (gain, -100.0, 100.0);
+        outputGainTarget = lanes::clamp (gain, -100.0, 100.0);
     }
 
     // The core's geometry changes rarely, drive often: a drive move costs no square root.
     if ((changed & ((1u << inN1) | (1u << inLc) | (1u << inAc))) != 0)
-        coreGeometryGain = clampTo ((500.0 / n1) * std::sqrt ((path / 0.15) * (0.00025 / area)), 0.25, 4.0);
+        coreGeometryGain = lanes::clamp ((500.0 / n1) * std::sqrt ((path / 0.15) * (0.00025 / area)), 0.25, 4.0);
 
     if (dependsOnChanged (inputGainPair, { inDrive, inN1, inLc, inAc }))
     {
         double d = drive / 10.0;
         if (! (d > 0.0 && std::isfinite (d)))
             d = 1.0;
-        inputGainTarget = clampTo (coreGeometryGain * d, 0.05, 8.0);
+        inputGainTarget = lanes::clamp (coreGeometryGain * d, 0.05, 8.0);
     }
 
     if (dependsOnChanged (lowCutPair, { inRL, inR2, inRate }))
     {
-        const double m = clampTo (std::log10 (load / 600.0), -1.0, 2.0);
-        const double r = clampTo (std::log10 (2.0 * (r2 + 0.000001)), -1.0, 2.0);
+        const double m = lanes::clamp (std::log10 (load / 600.0), -1.0, 2.0);
+        const double r = lanes::clamp (std::log10 (2.0 * (r2 + 0.000001)), -1.0, 2.0);
         const double fLow = 20.0 * std::pow (10.0, 0.15 * r + 0.25 * m);
-        lowCutCoeffTarget = clampTo (finiteOr (onePoleCoefficient (fLow, fs), 0.0001), 0.00001, 0.2);
+        lowCutCoeffTarget = lanes::clamp (finiteOr (onePoleCoefficient (fLow, fs), 0.0001), 0.00001, 0.2);
     }
 
     if (dependsOnChanged (highCutPair, { inR1, inR2, inLsig1, inLsig2, inRate }))
     {
         const double meanR = 0.5 * (r1 + r2);
         const double meanL = 0.5 * (ls1 + ls2);
-        const double rLoss = clampTo (0.1 * std::log10 (2.0 * meanR + 1.0), 0.0, 0.25);
-        const double lLoss = clampTo (1.0 - std::exp (-meanL / 0.0015), 0.0, 1.0);
-        const double fHigh = 18000.0 - 15000.0 * clampTo (rLoss + lLoss, 0.0, 1.0);
-        highCutCoeffTarget = clampTo (finiteOr (onePoleCoefficient (fHigh, fs), 0.0001), 0.00001, 0.9);
+        const double rLoss = lanes::clamp (0.1 * std::log10 (2.0 * meanR + 1.0), 0.0, 0.25);
+        const double lLoss = lanes::clamp (1.0 - std::exp (-meanL / 0.0015), 0.0, 1.0);
+        const double fHigh = 18000.0 - 15000.0 * lanes::clamp (rLoss + lLoss, 0.0, 1.0);
+        highCutCoeffTarget = lanes::clamp (finiteOr (onePoleCoefficient (fHigh, fs), 0.0001), 0.00001, 0.9);
     }
 
     // Stronger pinning raises the core gain; larger Ms and a_ja lower it.
-    const double kd = clampTo (k_ja, 10.0, 400.0) - 100.0;
-    const double ad = clampTo (a_ja, 50.0, 500.0) - 150.0;
+    const double kd = lanes::clamp (k_ja, 10.0, 400.0) - 100.0;
+    const double ad = lanes::clamp (a_ja, 50.0, 500.0) - 150.0;
 
     if (dependsOnChanged (satGainPair, { inK, inA, inMs }))
     {
-        const double kF = clampTo (1.6 + 0.001 * kd, 1.2, 2.4);
-        const double mF = 1.0 / std::sqrt (clampTo (Ms / 800000.0, 0.25, 4.0));
-        const double aF = clampTo (1.0 - 0.0008 * ad, 0.7, 1.3);
-        satGainTarget = clampTo (kF * mF * aF, 1.0, 2.6);
+        const double kF = lanes::clamp (1.6 + 0.001 * kd, 1.2, 2.4);
+        const double mF = 1.0 / std::sqrt (lanes::clamp (Ms / 800000.0, 0.25, 4.0));
+        const double aF = lanes::clamp (1.0 - 0.0008 * ad, 0.7, 1.3);
+        satGainTarget = lanes::clamp (kF * mF * aF, 1.0, 2.6);
     }
 
     if (dependsOnChanged (memoryMixPair, { inCrev }))
-        memoryMixTarget = 0.5 * clampTo (c_rev, 0.0, 1.0);
+        memoryMixTarget = 0.5 * lanes::clamp (c_rev, 0.0, 1.0);
 
     if (dependsOnChanged (memoryCoeffPair, { inK, inA, inRate }))
     {
-        const double memoryMs = clampTo ((1.0 + 0.003 * kd) * 8.0 * (1.0 + 0.003 * ad), 2.0, 20.0);
+        const double memoryMs = lanes::clamp ((1.0 + 0.003 * kd) * 8.0 * (1.0 + 0.003 * ad), 2.0, 20.0);
         const double c = finiteOr (1.0 - std::exp (-1.0 / (fs * memoryMs / 1000.0)), 0.0001);
-        memoryCoeffTarget = clampTo (c, 0.00001, 0.2);
+        memoryCoeffTarget = lanes::clamp (c, 0.00001, 0.2);
     }
 
     if (dependsOnChanged (asymPair, { inAlpha }))
-        asymTarget = clampTo (50.0 * alpha + 0.01, 0.0, 0.05);
+        asymTarget = lanes::clamp (50.0 * alpha + 0.01, 0.0, 0.05);
 }
 
 void TransformerModel::prepare (double newSampleRate) noexcept

@@ -83,6 +83,21 @@ private:
 
     void clickLogo() { buttonWithText (editor(), "logo")->triggerClick(); }
 
+    /** Clicks the open alert's button with this text, if both are there. */
+    static void clickAlertButton (const juce::String& text)
+    {
+        if (auto* alert = visibleAlert())
+            if (auto* button = buttonWithText (*alert, text))
+                button->triggerClick();
+    }
+
+    /** Dismisses the open alert, if any, with the Escape key. */
+    static void pressEscapeOnAlert()
+    {
+        if (auto* alert = visibleAlert())
+            static_cast<juce::Component*> (alert)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    }
+
     void timerCallback() override
     {
         ++tick;
@@ -106,18 +121,13 @@ private:
             case 10:
                 expectAlert (texts.promptTitle, juce::MessageBoxIconType::WarningIcon, "prompt");
                 if (auto* alert = visibleAlert())
-                {
                     check (buttonWithText (*alert, texts.yesButton) != nullptr && buttonWithText (*alert, texts.noButton) != nullptr, "the prompt offers \"" + texts.yesButton + "\" and \"" + texts.noButton + "\"");
-                    if (auto* no = buttonWithText (*alert, texts.noButton))
-                        no->triggerClick();
-                }
+                clickAlertButton (texts.noButton);
                 break;
 
             case 12:
                 expectAlert (texts.aboutTitle, juce::MessageBoxIconType::NoIcon, "about");
-                if (auto* alert = visibleAlert())
-                    if (auto* ok = buttonWithText (*alert, texts.okButton))
-                        ok->triggerClick();
+                clickAlertButton (texts.okButton);
                 break;
 
             case 14:
@@ -127,21 +137,17 @@ private:
 
             case 16:
                 expectAlert (texts.promptTitle, juce::MessageBoxIconType::WarningIcon, {});
-                if (auto* alert = visibleAlert())
-                    static_cast<juce::Component*> (alert)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); // Escape
+                pressEscapeOnAlert();
                 break;
 
             case 18:
                 expectAlert (texts.aboutTitle, juce::MessageBoxIconType::NoIcon, {});
-                if (auto* alert = visibleAlert())
-                    static_cast<juce::Component*> (alert)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); // Escape
+                pressEscapeOnAlert();
                 clickLogo();
                 break;
 
             case 20:
-                if (auto* alert = visibleAlert())
-                    if (auto* yes = buttonWithText (*alert, texts.yesButton))
-                        yes->triggerClick();
+                clickAlertButton (texts.yesButton);
                 break;
 
             case 22:
