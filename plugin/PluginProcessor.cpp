@@ -58,6 +58,12 @@ FerrovoxAudioProcessor::FerrovoxAudioProcessor()
     for (auto* parameter : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             apvts.addParameterListener (ranged->getParameterID(), this);
+
+    // A fresh instance is Line Iron before any host can see or activate it. Applied later,
+    // by the first prepareToPlay, the voicing reached hosts as changes made after their
+    // restore, and some wrote them back over the restored project.
+    syncParamsToModel();
+    paramsDirty.store (false); // the models already hold what the voicing wrote
 }
 
 FerrovoxAudioProcessor::~FerrovoxAudioProcessor()

@@ -1,5 +1,57 @@
 #include "StateBlock.h"
 
+#include <cstring>
+
+namespace
+{
+/** Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no truncated
+    sequence. JUCE's own check lets overlong forms through, and its string copy then
+    measures and writes them inconsistently, past the end of its buffer. */
+bool isWellFormedUtf8 (const unsigned char* s, size_t length)
+{
+    size_t i = 0;
+
+    while (i < length)
+    {
+        const unsigned char lead = s[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The first continuation byte's range depends on the lead byte; that is what
+        // rules out overlong forms, surrogates and code points above U+10FFFF.
+        int extra = 0;
+        unsigned char low = 0x80, high = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)      extra = 1;
+        else if (lead == 0xe0)                 { extra = 2; low = 0xa0; }
+        else if (lead == 0xed)                 { extra = 2; high = 0x9f; }
+        else if (lead >= 0xe1 && lead <= 0xef) extra = 2;
+        else if (lead == 0xf0)                 { extra = 3; low = 0x90; }
+        else if (lead >= 0xf1 && lead <= 0xf3) extra = 3;
+        else if (lead == 0xf4)                 { extra = 3; high = 0x8f; }
+        else                                   return false;
+
+        if (length - i <= (size_t) extra)
+            return false;
+
+        if (s[i + 1] < low || s[i + 1] > high)
+            return false;
+
+        for (int k = 2; k <= extra; ++k)
+            if ((s[i + (size_t) k] & 0xc0) != 0x80)
+                return false;
+
+        i += (size_t) extra + 1;
+    }
+
+    return true;
+}
+} // namespace
+
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
 {
     constexpr juce::uint32 magic = 0x21324356; // "VC2!"
@@ -12,16 +64,19 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
         return {};
 
     const auto* text = static_cast<const char*> (data) + 8;
-    const int length = juce::jmin (sizeInBytes - 8, storedLength);
+    auto length = (size_t) juce::jmin (sizeInBytes - 8, storedLength);
 
-    // The XML reader steps past the end of malformed UTF-8, so a damaged project must be
-    // refused before it gets there.
-    if (! juce::CharPointer_UTF8::isValidString (text, length))
+    // The text ends at its terminating zero, wherever the length field says it ends.
+    if (const void* zero = std::memchr (text, 0, length))
+        length = (size_t) (static_cast<const char*> (zero) - text);
+
+    // Nothing but well-formed UTF-8 may reach JUCE's string and XML code.
+    if (! isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (text), length))
         return {};
 
     // The XML reader also loops forever on a processing instruction inside an element, so
     // only the leading declaration may use one.
-    const auto document = juce::String::fromUTF8 (text, length).trimStart();
+    const auto document = juce::String::fromUTF8 (text, (int) length).trimStart();
     const int bodyStart = document.startsWith ("<?") ? document.indexOf ("?>") + 2 : 0;
     if (bodyStart < 2 && document.startsWith ("<?"))
         return {};

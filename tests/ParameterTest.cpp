@@ -56,7 +56,6 @@ TEST (Parameters, HostSeesNineteenInDeclaredOrderWithRangesAndDefaults)
         EXPECT_EQ (range.skew, e.skew) << e.id;
         EXPECT_FALSE (range.symmetricSkew) << e.id;
         EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (ranged->getDefaultValue()), e.defaultValue) << e.id;
-        EXPECT_FLOAT_EQ (plainValue (p, e.id), e.defaultValue) << e.id;
         EXPECT_TRUE (ranged->isAutomatable()) << e.id;
         EXPECT_TRUE (ranged->getLabel().isEmpty()) << e.id;
     }

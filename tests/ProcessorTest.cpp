@@ -85,13 +85,9 @@ TEST (ProcessorShell, AcceptsOnlyMatchingMonoOrStereo)
 }
 
 //==============================================================================
-TEST (Presets, FirstPrepareOfAFreshInstanceAppliesLineIron)
+TEST (Presets, AFreshInstanceIsLineIronBeforeAnyHostSeesIt)
 {
     FerrovoxAudioProcessor p;
-    EXPECT_EQ (p.modelL.substeps, 1) << "construction applies nothing";
-    EXPECT_EQ (p.lastPresetIndex, -1);
-
-    p.prepareToPlay (44100.0, 256);
 
     EXPECT_EQ (plainValue (p, "N1"), 500.0f);
     EXPECT_FLOAT_EQ (plainValue (p, "k_ja"), 120.0f);
@@ -100,6 +96,24 @@ TEST (Presets, FirstPrepareOfAFreshInstanceAppliesLineIron)
     EXPECT_EQ (plainValue (p, "drive"), 0.0f);
     EXPECT_EQ (p.lastPresetIndex, 0);
     EXPECT_NEAR (p.modelL.k_ja, 120.0, 1e-4);
+    EXPECT_FALSE (p.paramsDirty.load()) << "the models already hold the voicing";
+
+    // Hosts listen from here on: preparing must tell them nothing, or a host that
+    // prepares before it restores a project would be told Line Iron after the restore.
+    struct ChangeCounter final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        int changes = 0;
+    } host;
+    p.addListener (&host);
+
+    p.prepareToPlay (44100.0, 256);
+    runEmptyBlock (p);
+
+    p.removeListener (&host);
+    EXPECT_EQ (host.changes, 0);
+    EXPECT_FLOAT_EQ (plainValue (p, "trim"), -3.9f);
     EXPECT_EQ (p.modelL.sampleRate, 44100.0);
 }
 

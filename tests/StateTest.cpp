@@ -163,6 +163,62 @@ TEST (State, BlocksThatDoNotParseChangeNothing)
     }
 }
 
+TEST (State, OnlyWellFormedUtf8IsParsed)
+{
+    // A document that parses, with a foreign attribute where the bytes under test go.
+    const auto documentWith = [] (const std::string& bytes)
+    {
+        const std::string xml = "<PARAMS note=\"" + bytes + "\"><PARAM id=\"drive\" value=\"7\"/></PARAMS>";
+        return rawBlock (0x21324356, (int32_t) xml.size(), xml);
+    };
+
+    const struct { const char* what; std::string bytes; } malformed[] = {
+        { "overlong two-byte form", "\xc0\xaf" },
+        { "overlong three-byte form", "\xe0\x9a\x91" },
+        { "overlong four-byte form", "\xf0\x8f\xbf\xbf" },
+        { "surrogate", "\xed\xa0\x80" },
+        { "above U+10FFFF", "\xf4\x90\x80\x80" },
+        { "lead byte F5", "\xf5\x80\x80\x80" },
+        { "lone continuation byte", "\x80" },
+        { "truncated sequence", "\xe2\x82" },
+        { "lead byte without continuation", "\xe2x" },
+        { "byte FF", "\xff" },
+    };
+
+    EXPECT_NE (parseStateBlock (documentWith ("plain").getData(), (int) documentWith ("plain").getSize()), nullptr);
+    const auto wellFormed = documentWith ("\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xb8 \xf4\x8f\xbf\xbf");
+    EXPECT_NE (parseStateBlock (wellFormed.getData(), (int) wellFormed.getSize()), nullptr) << "well-formed multi-byte text";
+
+    for (const auto& c : malformed)
+    {
+        const auto block = documentWith (c.bytes);
+        EXPECT_EQ (parseStateBlock (block.getData(), (int) block.getSize()), nullptr) << c.what;
+    }
+}
+
+TEST (State, FuzzerFindingsChangeNothing)
+{
+    // Overlong UTF-8 that once made JUCE's string copy write past its buffer.
+    const char* reproducers[] = {
+        "56433221d552414d20e09a915053e09a9164e09a914d53e09a91e09a914d53e09a9164e09a914d53e09a9164",
+    };
+
+    for (const auto* hex : reproducers)
+    {
+        juce::MemoryBlock block;
+        block.loadFromHexString (hex);
+
+        FerrovoxAudioProcessor p;
+        p.prepareToPlay (48000.0, 64);
+        runEmptyBlock (p);
+        const auto before = saveState (p);
+
+        restore (p, block);
+        runEmptyBlock (p);
+        EXPECT_EQ (saveState (p), before) << hex;
+    }
+}
+
 TEST (State, PartialAndForeignTreesChangeOnlyWhatTheyName)
 {
     FerrovoxAudioProcessor p;

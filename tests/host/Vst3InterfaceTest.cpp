@@ -1,0 +1,249 @@
+// The built VST3 driven through the SDK's interfaces in the orders real DAWs use when they
+// load, save and reopen a project. What the host reads back must be what was saved, and
+// the audio must be what a fresh instance given those values makes.
+#include "Vst3TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+using namespace vst3_test_host;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+
+PluginModule& module()
+{
+    static PluginModule loaded { std::getenv ("FERROVOX_VST3") != nullptr ? std::getenv ("FERROVOX_VST3") : "" };
+    return loaded;
+}
+
+/** The normalised value a host gets for a typed-in value, as from a generic editor. */
+ParamValue typed (HostedInstance& host, const char* title, const char* text)
+{
+    ParamValue value = -1.0;
+    EXPECT_TRUE (host.valueFromText (host.idForTitle (title), text, value)) << title << " " << text;
+    return value;
+}
+
+std::vector<std::vector<float>> testSignal (int numSamples, int& phase)
+{
+    std::vector<std::vector<float>> audio (2, std::vector<float> ((size_t) numSamples));
+    for (int i = 0; i < numSamples; ++i, ++phase)
+        for (int ch = 0; ch < 2; ++ch)
+            audio[(size_t) ch][(size_t) i] = (float) (0.5 * std::sin (phase * 0.013 + ch) + 0.2 * std::sin (phase * 0.0017));
+    return audio;
+}
+
+/** The project a user saved: Saturator, then drive, trim and N1 set by hand. */
+std::vector<char> savedProject()
+{
+    HostedInstance source (module(), sampleRate, blockSize);
+    source.activate();
+    source.processSilence (2);
+
+    std::vector<std::vector<float>> silence (2, std::vector<float> (blockSize, 0.0f));
+    source.process (silence, { { source.idForTitle ("Preset"), typed (source, "Preset", "Saturator") } });
+    source.process (silence, { { source.idForTitle ("Drive (dB)"), typed (source, "Drive (dB)", "-3") },
+                               { source.idForTitle ("Output Trim (dB)"), typed (source, "Output Trim (dB)", "-2") },
+                               { source.idForTitle ("N1"), typed (source, "N1", "800") } });
+    source.processSilence (2);
+    return source.saveState();
+}
+
+/** What the saved project holds, as the controller reports it right after a restore into
+    an instance that has done nothing else. */
+std::map<ParamID, ParamValue> valuesIn (const std::vector<char>& project)
+{
+    HostedInstance reader (module(), sampleRate, blockSize);
+    reader.restoreState (project);
+    std::map<ParamID, ParamValue> values;
+    for (const auto id : reader.parameterIds())
+        values[id] = reader.controllerValue (id);
+    return values;
+}
+
+/** Output of a stretch of test signal, long enough for glides and filters to settle. */
+std::vector<float> settledOutput (HostedInstance& host)
+{
+    int phase = 0;
+    std::vector<std::vector<float>> audio;
+    for (int block = 0; block < 200; ++block)
+    {
+        audio = testSignal (blockSize, phase);
+        host.process (audio);
+    }
+    audio[0].insert (audio[0].end(), audio[1].begin(), audio[1].end());
+    return audio[0];
+}
+
+struct LoadOrder
+{
+    const char* name;
+    std::function<void (HostedInstance&, const std::vector<char>&)> load;
+};
+
+const LoadOrder loadOrders[] = {
+    { "restore then activate", [] (HostedInstance& h, const std::vector<char>& s) { h.restoreState (s); h.activate(); } },
+    { "activate then restore", [] (HostedInstance& h, const std::vector<char>& s) { h.activate(); h.restoreState (s); } },
+    { "activate, process, restore", [] (HostedInstance& h, const std::vector<char>& s)
+      {
+          h.activate();
+          h.processSilence (3);
+          h.restoreState (s);
+      } },
+    { "restore, then deactivate and reactivate", [] (HostedInstance& h, const std::vector<char>& s)
+      {
+          h.activate();
+          h.processSilence (1);
+          h.restoreState (s);
+          h.processSilence (1);
+          h.deactivate();
+          h.activate();
+      } },
+};
+
+void expectHostSees (HostedInstance& host, const std::map<ParamID, ParamValue>& expected, const std::string& when)
+{
+    for (const auto id : host.parameterIds())
+    {
+        EXPECT_NEAR (host.controllerValue (id), expected.at (id), 1e-6) << when << ": controller, " << host.title (id);
+        EXPECT_NEAR (host.hostValue (id), expected.at (id), 1e-6) << when << ": host, " << host.title (id);
+    }
+}
+} // namespace
+
+TEST (Vst3Interface, SavedProjectHoldsWhatTheUserSet)
+{
+    const auto project = savedProject();
+    const auto values = valuesIn (project);
+    HostedInstance host (module(), sampleRate, blockSize);
+
+    EXPECT_NEAR (values.at (host.idForTitle ("Preset")), typed (host, "Preset", "Saturator"), 1e-6);
+    EXPECT_NEAR (values.at (host.idForTitle ("N1")), typed (host, "N1", "800"), 1e-6);
+    EXPECT_NEAR (values.at (host.idForTitle ("Drive (dB)")), typed (host, "Drive (dB)", "-3"), 1e-6);
+    EXPECT_NEAR (values.at (host.idForTitle ("RL (ohm)")), typed (host, "RL (ohm)", "10000"), 1e-6) << "Saturator's row";
+}
+
+TEST (Vst3Interface, ProjectsReopenExactlyInEveryLoadOrder)
+{
+    const auto project = savedProject();
+    const auto expected = valuesIn (project);
+
+    HostedInstance reference (module(), sampleRate, blockSize);
+    reference.restoreState (project);
+    reference.activate();
+    const auto referenceAudio = settledOutput (reference);
+
+    for (const auto& order : loadOrders)
+    {
+        HostedInstance host (module(), sampleRate, blockSize);
+        order.load (host, project);
+
+        for (int block = 0; block < 4; ++block)
+        {
+            std::vector<std::vector<float>> silence (2, std::vector<float> (blockSize, 0.0f));
+            for (const auto& change : host.process (silence))
+                EXPECT_NEAR (change.value, expected.at (change.id), 1e-6) << order.name << ": reported " << host.title (change.id);
+        }
+
+        expectHostSees (host, expected, order.name);
+
+        const auto audio = settledOutput (host);
+        double worst = 0.0;
+        for (size_t i = 0; i < audio.size(); ++i)
+            worst = std::max (worst, (double) std::abs (audio[i] - referenceAudio[i]));
+        EXPECT_LT (worst, 1e-5) << order.name << ": audio differs from a fresh instance";
+
+        // Saving again, as a host does on the next save, keeps the project as it was.
+        EXPECT_EQ (valuesIn (host.saveState()), expected) << order.name;
+    }
+}
+
+TEST (Vst3Interface, RestoreWhileTheAudioThreadRuns)
+{
+    const auto project = savedProject();
+    const auto expected = valuesIn (project);
+
+    HostedInstance host (module(), sampleRate, blockSize);
+    host.activate();
+
+    // The audio thread only processes; reported values are handled on the host's side
+    // after it stops, as a host's GUI thread picks them up later.
+    std::atomic<bool> restored { false };
+    std::atomic<int> blocksAfterRestore { 0 };
+    std::vector<std::vector<ParameterChange>> reportedAfterRestore;
+    std::thread audioThread ([&]
+    {
+        while (blocksAfterRestore.load() < 20)
+        {
+            std::vector<std::vector<float>> silence (2, std::vector<float> (blockSize, 0.0f));
+            const bool after = restored.load();
+            auto reported = host.processWithoutWriteBack (silence);
+            if (after)
+            {
+                reportedAfterRestore.push_back (std::move (reported));
+                ++blocksAfterRestore;
+            }
+        }
+    });
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    host.restoreState (project);
+    restored = true;
+    audioThread.join();
+
+    for (const auto& block : reportedAfterRestore)
+        for (const auto& change : block)
+            EXPECT_NEAR (change.value, expected.at (change.id), 1e-6) << "reported " << host.title (change.id);
+
+    for (const auto& block : reportedAfterRestore)
+        host.writeBack (block);
+    host.processSilence (2);
+    expectHostSees (host, expected, "after a restore during playback");
+}
+
+TEST (Vst3Interface, AFreshInstanceIsLineIron)
+{
+    HostedInstance host (module(), sampleRate, blockSize);
+    EXPECT_NEAR (host.controllerValue (host.idForTitle ("Output Trim (dB)")), typed (host, "Output Trim (dB)", "-3.9"), 1e-6);
+    EXPECT_NEAR (host.controllerValue (host.idForTitle ("k (A/m)")), typed (host, "k (A/m)", "120"), 1e-6);
+
+    host.activate();
+    std::vector<std::vector<float>> silence (2, std::vector<float> (blockSize, 0.0f));
+    EXPECT_TRUE (host.process (silence).empty()) << "nothing changes when a fresh instance starts";
+}
+
+TEST (Vst3Interface, HostLearnsEveryValueAVoicingWrites)
+{
+    HostedInstance host (module(), sampleRate, blockSize);
+    host.activate();
+    host.processSilence (2);
+
+    std::vector<std::vector<float>> silence (2, std::vector<float> (blockSize, 0.0f));
+    const auto reported = host.process (silence, { { host.idForTitle ("Preset"), typed (host, "Preset", "DI") } });
+
+    std::map<ParamID, ParamValue> byId;
+    for (const auto& change : reported)
+        byId[change.id] = change.value;
+
+    const struct { const char* title; const char* text; } diRow[] = {
+        { "N1", "400" }, { "N2", "400" }, { "R1 (ohm)", "0.3" }, { "RL (ohm)", "100000" },
+        { "Output Trim (dB)", "-5" }, { "Substeps", "3" }, { "Drive (dB)", "0" }, { "k (A/m)", "90" },
+    };
+    for (const auto& value : diRow)
+    {
+        const auto id = host.idForTitle (value.title);
+        ASSERT_EQ (byId.count (id), 1u) << value.title << " was not reported";
+        EXPECT_NEAR (byId[id], typed (host, value.title, value.text), 1e-6) << value.title;
+        EXPECT_NEAR (host.hostValue (id), byId[id], 1e-6) << value.title;
+    }
+
+    // Seventeen values (drive is reported even where it was already 0 dB).
+    EXPECT_GE (reported.size(), 17u);
+}
