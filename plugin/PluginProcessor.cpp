@@ -309,6 +309,11 @@ void FerrovoxAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     apvts.replaceState (restored);
 
+    // Hosts hear of every restored value, also of those that did not change here: a host
+    // may still show a value that it sent and the parameter snapped, or an older one.
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+
     // Recorded before any sync can run, so the restored preset never overwrites the
     // restored values.
     if (params.preset != nullptr)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 namespace
 {
@@ -111,6 +112,47 @@ struct OurParameters final : juce::AudioProcessor
     juce::AudioProcessorValueTreeState tree { *this, nullptr, "PARAMS", makeFerrovoxParameterLayout() };
 };
 
+/** Chooses a voicing, lets it apply, then sets every other parameter at random. */
+void setRandomValues (juce::AudioPluginInstance& instance, int seed)
+{
+    juce::Random random (seed);
+    const auto parameters = ownParameters (instance);
+    auto* preset = *std::find_if (parameters.begin(), parameters.end(), [] (auto* p) { return p->getName (100) == "Preset"; });
+    preset->setValueNotifyingHost ((float) random.nextInt (6) / 5.0f);
+    runOneBlock (instance);
+
+    for (auto* parameter : parameters)
+        if (parameter != preset)
+            parameter->setValueNotifyingHost (random.nextFloat());
+    runOneBlock (instance);
+}
+
+/** Every parameter's plain value as the host shows it, by name. */
+std::map<juce::String, float> hostView (juce::AudioPluginInstance& instance)
+{
+    std::map<juce::String, float> values;
+    for (auto* parameter : ownParameters (instance))
+        values[parameter->getName (100)] = parameter->getText (parameter->getValue(), 100).getFloatValue();
+    return values;
+}
+
+/** Compared as plain values: the host side keeps what it sent, the plug-in snaps it to
+    the parameter's interval. */
+void expectSameValues (const std::map<juce::String, float>& actual, const std::map<juce::String, float>& expected, const char* when)
+{
+    OurParameters ours;
+    ASSERT_EQ (actual.size(), 19u) << when;
+
+    for (const auto& [name, value] : expected)
+    {
+        const auto& all = ours.getParameters();
+        const auto* own = dynamic_cast<juce::RangedAudioParameter*> (
+            *std::find_if (all.begin(), all.end(), [&] (auto* p) { return p->getName (100) == name; }));
+        EXPECT_NEAR (actual.at (name), value, own->getNormalisableRange().interval * 0.5f + std::abs (value) * 1e-4f)
+            << when << ": " << name;
+    }
+}
+
 bool isCleanSample (float y)
 {
     return std::isfinite (y) && (y == 0.0f || std::abs (y) >= std::numeric_limits<float>::min());
@@ -183,17 +225,7 @@ TEST_P (HostedPlugin, StateSavedThroughTheWrapperRestoresIntoAFreshInstance)
     auto source = load (GetParam());
     ASSERT_NE (source, nullptr);
     source->prepareToPlay (48000.0, 512);
-
-    // The voicing first: choosing one writes all of its values at the next block.
-    juce::Random random (5);
-    const auto parameters = ownParameters (*source);
-    auto* preset = *std::find_if (parameters.begin(), parameters.end(), [] (auto* p) { return p->getName (100) == "Preset"; });
-    preset->setValueNotifyingHost (0.6f);
-    runOneBlock (*source);
-    for (auto* parameter : parameters)
-        if (parameter != preset)
-            parameter->setValueNotifyingHost (random.nextFloat());
-    runOneBlock (*source);
+    setRandomValues (*source, 5);
 
     juce::MemoryBlock saved;
     source->getStateInformation (saved);
@@ -204,23 +236,25 @@ TEST_P (HostedPlugin, StateSavedThroughTheWrapperRestoresIntoAFreshInstance)
     target->setStateInformation (saved.getData(), (int) saved.getSize());
     runOneBlock (*target);
 
-    // Compared as plain values: the host side keeps what it sent, the plug-in snaps it
-    // to the parameter's interval.
-    OurParameters ours;
-    const auto expected = ownParameters (*source);
-    const auto restored = ownParameters (*target);
-    ASSERT_EQ (restored.size(), 19);
+    expectSameValues (hostView (*target), hostView (*source), "fresh instance");
+}
 
-    for (int i = 0; i < 19; ++i)
-    {
-        const auto name = expected[i]->getName (100);
-        const auto* own = dynamic_cast<juce::RangedAudioParameter*> (
-            *std::find_if (ours.getParameters().begin(), ours.getParameters().end(), [&] (auto* p) { return p->getName (100) == name; }));
-        const auto plain = [] (const juce::AudioProcessorParameter* p) { return p->getText (p->getValue(), 100).getFloatValue(); };
+TEST_P (HostedPlugin, HostSeesTheRestoredValuesAfterOneBlock)
+{
+    auto instance = load (GetParam());
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
 
-        EXPECT_NEAR (plain (restored[i]), plain (expected[i]), own->getNormalisableRange().interval * 0.5f + std::abs (plain (expected[i])) * 1e-4f)
-            << name;
-    }
+    setRandomValues (*instance, 21);
+    const auto saved = hostView (*instance);
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+
+    setRandomValues (*instance, 22);
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+    runOneBlock (*instance);
+
+    expectSameValues (hostView (*instance), saved, "same instance");
 }
 
 TEST_P (HostedPlugin, ProcessesCleanAudioAtEveryRateAndBlockSizeUnderAutomation)
