@@ -64,6 +64,7 @@ FerrovoxAudioProcessor::FerrovoxAudioProcessor()
     // restore, and some wrote them back over the restored project.
     syncParamsToModel();
     paramsDirty.store (false); // the models already hold what the voicing wrote
+    voicingAnnouncer.cancel(); // and no host has seen anything else
 }
 
 FerrovoxAudioProcessor::~FerrovoxAudioProcessor()
@@ -150,7 +151,10 @@ void FerrovoxAudioProcessor::checkForNewPreset()
         return;
 
     if (index >= 0 && index < (int) kFactoryPresets.size())
+    {
         applyPreset (index, true);
+        voicingAnnouncer.voicingApplied();
+    }
 
     lastPresetIndex = index;
 }
@@ -306,6 +310,8 @@ void FerrovoxAudioProcessor::setStateInformation (const void* data, int sizeInBy
     restoringState.store (true);
     while (syncInProgress.load())
         std::this_thread::yield();
+
+    voicingAnnouncer.cancel();
 
     apvts.replaceState (restored);
 

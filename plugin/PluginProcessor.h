@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ParameterLayout.h"
 #include "TransformerModel.h"
+#include "VoicingAnnouncer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -105,6 +107,7 @@ private:
 
     std::atomic<bool> syncInProgress { false };
     const CachedParameters params;
+    VoicingAnnouncer voicingAnnouncer { *this, { ParamIDs::preset, ParamIDs::power } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FerrovoxAudioProcessor)
 };
