@@ -246,4 +246,17 @@ TEST (Vst3Interface, HostLearnsEveryValueAVoicingWrites)
 
     // Seventeen values (drive is reported even where it was already 0 dB).
     EXPECT_GE (reported.size(), 17u);
+
+    // Hosts that keep their own copy only from edits announced on the message thread get
+    // them too, shortly after.
+    std::map<ParamID, ParamValue> edits;
+    for (int wait = 0; wait < 100 && edits.size() < 17; ++wait)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        edits = host.editsFromThePlugIn();
+    }
+    EXPECT_EQ (edits.size(), 17u);
+    for (const auto& value : diRow)
+        EXPECT_NEAR (edits[host.idForTitle (value.title)], typed (host, value.title, value.text), 1e-6) << value.title;
+    EXPECT_EQ (edits.count (host.idForTitle ("Preset")), 0u) << "the voicing itself is not re-announced";
 }

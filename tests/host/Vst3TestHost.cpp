@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <dlfcn.h>
+#include <functional>
 #include <stdexcept>
 
 using namespace Steinberg;
@@ -141,20 +142,19 @@ private:
 class ComponentHandler final : public HostObject<Vst::IComponentHandler>
 {
 public:
-    explicit ComponentHandler (std::map<ParamID, ParamValue>& hostCopyIn) : hostCopy (hostCopyIn) {}
+    explicit ComponentHandler (std::function<void (ParamID, ParamValue)> onEditIn) : onEdit (std::move (onEditIn)) {}
 
     tresult PLUGIN_API beginEdit (ParamID) override { return kResultOk; }
     tresult PLUGIN_API performEdit (ParamID id, ParamValue value) override
     {
-        if (hostCopy.count (id) != 0)
-            hostCopy[id] = value;
+        onEdit (id, value);
         return kResultOk;
     }
     tresult PLUGIN_API endEdit (ParamID) override { return kResultOk; }
     tresult PLUGIN_API restartComponent (int32) override { return kResultOk; }
 
 private:
-    std::map<ParamID, ParamValue>& hostCopy;
+    std::function<void (ParamID, ParamValue)> onEdit;
 };
 
 class ParameterQueue final : public HostObject<Vst::IParamValueQueue>
@@ -324,7 +324,7 @@ PluginModule::~PluginModule()
 //==============================================================================
 struct HostedInstance::Objects
 {
-    explicit Objects (std::map<ParamID, ParamValue>& hostCopy) : handler (hostCopy) {}
+    explicit Objects (std::function<void (ParamID, ParamValue)> onEdit) : handler (std::move (onEdit)) {}
 
     HostApplication application;
     ComponentHandler handler;
@@ -335,7 +335,8 @@ struct HostedInstance::Objects
 };
 
 HostedInstance::HostedInstance (PluginModule& module, double rate, int block)
-    : objects (std::make_unique<Objects> (hostCopy)), sampleRate (rate), blockSize (block)
+    : objects (std::make_unique<Objects> ([this] (ParamID id, ParamValue value) { recordEdit (id, value); })),
+      sampleRate (rate), blockSize (block)
 {
     auto& factory = module.factory();
     PClassInfo info;
@@ -364,6 +365,7 @@ HostedInstance::HostedInstance (PluginModule& module, double rate, int block)
 
     // A new instance: the controller learns the component's state, the host the controller's.
     synchroniseController (saveState());
+    const std::lock_guard<std::mutex> lock (hostLock);
     pendingChanges.clear();
 
     Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
@@ -396,6 +398,7 @@ void HostedInstance::readParameters()
             continue;
         ids.push_back (info.id);
         titles[info.id] = toAscii (info.title);
+        const std::lock_guard<std::mutex> lock (hostLock);
         hostCopy[info.id] = info.defaultNormalizedValue;
     }
 }
@@ -421,13 +424,16 @@ void HostedInstance::deactivate()
 std::vector<ParameterChange> HostedInstance::process (std::vector<std::vector<float>>& audio,
                                                       const std::vector<ParameterChange>& automation)
 {
-    auto input = std::move (pendingChanges);
-    pendingChanges.clear();
-
-    for (const auto& change : automation)
+    std::vector<ParameterChange> input;
     {
-        input.push_back (change);
-        hostCopy[change.id] = change.value;
+        const std::lock_guard<std::mutex> lock (hostLock);
+        input.swap (pendingChanges);
+
+        for (const auto& change : automation)
+        {
+            input.push_back (change);
+            hostCopy[change.id] = change.value;
+        }
     }
 
     auto reported = runBlock (audio, input);
@@ -444,9 +450,12 @@ void HostedInstance::writeBack (const std::vector<ParameterChange>& reported)
 {
     for (const auto& change : reported)
     {
-        if (hostCopy.count (change.id) == 0)
-            continue;
-        hostCopy[change.id] = change.value;
+        {
+            const std::lock_guard<std::mutex> lock (hostLock);
+            if (hostCopy.count (change.id) == 0)
+                continue;
+            hostCopy[change.id] = change.value;
+        }
         controller->setParamNormalized (change.id, change.value);
     }
 }
@@ -518,6 +527,7 @@ void HostedInstance::synchroniseController (const std::vector<char>& state)
 
 void HostedInstance::copyControllerIntoHost()
 {
+    const std::lock_guard<std::mutex> lock (hostLock);
     for (const auto id : ids)
     {
         const auto value = controller->getParamNormalized (id);
@@ -545,4 +555,27 @@ bool HostedInstance::valueFromText (ParamID id, const char* text, ParamValue& va
 }
 
 ParamValue HostedInstance::controllerValue (ParamID id) const { return controller->getParamNormalized (id); }
+
+ParamValue HostedInstance::hostValue (ParamID id) const
+{
+    const std::lock_guard<std::mutex> lock (hostLock);
+    return hostCopy.at (id);
+}
+
+std::map<ParamID, ParamValue> HostedInstance::editsFromThePlugIn() const
+{
+    const std::lock_guard<std::mutex> lock (hostLock);
+    return edits;
+}
+
+void HostedInstance::recordEdit (ParamID id, ParamValue value)
+{
+    // As a DAW does: its own copy follows, and the plug-in gets the value with the next block.
+    const std::lock_guard<std::mutex> lock (hostLock);
+    if (hostCopy.count (id) == 0)
+        return;
+    hostCopy[id] = value;
+    edits[id] = value;
+    pendingChanges.push_back ({ id, value });
+}
 } // namespace vst3_test_host

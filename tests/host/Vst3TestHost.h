@@ -17,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -86,13 +87,17 @@ public:
     std::string title (ParamID) const;
     bool valueFromText (ParamID, const char* text, ParamValue& value) const;
     ParamValue controllerValue (ParamID) const;
-    ParamValue hostValue (ParamID id) const { return hostCopy.at (id); }
+    ParamValue hostValue (ParamID id) const;
+
+    /** The values the plug-in announced through the component handler (performEdit). */
+    std::map<ParamID, ParamValue> editsFromThePlugIn() const;
 
 private:
     void readParameters();
     std::vector<ParameterChange> runBlock (std::vector<std::vector<float>>& audio, const std::vector<ParameterChange>& input);
     void synchroniseController (const std::vector<char>& state);
     void copyControllerIntoHost();
+    void recordEdit (ParamID, ParamValue);
 
     struct Objects;
     std::unique_ptr<Objects> objects;
@@ -106,7 +111,10 @@ private:
 
     std::vector<ParamID> ids;
     std::map<ParamID, std::string> titles;
+    // The plug-in may announce values from its own message thread.
+    mutable std::mutex hostLock;
     std::map<ParamID, ParamValue> hostCopy;
+    std::map<ParamID, ParamValue> edits;
     std::vector<ParameterChange> pendingChanges;
 };
 } // namespace vst3_test_host
