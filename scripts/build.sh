@@ -9,6 +9,8 @@ while [ $# -gt 0 ]; do
 done
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+# Paths inside the project are hashed relative to it, so build folders share compiled objects.
+export CCACHE_BASEDIR="$root"
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${options[@]}"
 if [ ${#targets[@]} -gt 0 ]; then
     cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}"
