@@ -1,5 +1,6 @@
 #include "RenderJob.h"
 
+#include "OutputFile.h"
 #include "PluginProcessor.h"
 
 #include <cmath>
@@ -118,6 +119,20 @@ void setPlainValue (FerrovoxAudioProcessor& processor, const juce::String& id, f
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
+/** Integer samples end at full scale: what lies beyond is clipped to it, and counted. */
+template <typename Sample>
+void clipToFullScale (juce::AudioBuffer<Sample>& buffer, int numSamples, RenderResult& result)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (auto* x = buffer.getWritePointer (ch); x != buffer.getWritePointer (ch) + numSamples; ++x)
+            if (std::abs (*x) > Sample (1))
+            {
+                result.peakBeforeClipping = std::max (result.peakBeforeClipping, (double) std::abs (*x));
+                ++result.clippedSamples;
+                *x = *x > 0 ? Sample (1) : Sample (-1);
+            }
+}
+
 /** A processor laid out, prepared and configured as a host would do it. */
 std::unique_ptr<FerrovoxAudioProcessor> makeProcessor (const RenderOptions& options, int numChannels, double sampleRate)
 {
@@ -145,11 +160,12 @@ std::unique_ptr<FerrovoxAudioProcessor> makeProcessor (const RenderOptions& opti
     return processor;
 }
 
-std::unique_ptr<juce::AudioFormatWriter> openOutput (const juce::File& file, const juce::AudioFormatReader& reader, int bits)
+std::unique_ptr<juce::AudioFormatWriter> openOutput (const juce::File& file, const juce::File& target,
+                                                     const juce::AudioFormatReader& reader, int bits)
 {
     auto stream = file.createOutputStream();
     if (stream == nullptr)
-        fail ("cannot write " + file.getFullPathName());
+        fail ("cannot write " + target.getFullPathName());
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
@@ -168,6 +184,40 @@ juce::String renderUsage()
 {
     return "usage: ferrovox-render IN.wav OUT.wav [--preset NAME|INDEX] [--set ID=VALUE ...]\n"
            "                       [--block N] [--power on|off] [--bits 24|32]";
+}
+
+juce::String renderHelp()
+{
+    juce::String text = renderUsage() + "\n\n"
+        "Runs a WAV file through Ferrovox offline and writes the result as WAV, with the\n"
+        "input's channel count, sample rate and length.\n\n"
+        "options:\n"
+        "  --preset NAME|INDEX  start from a voicing (below), by name in any case or by index\n"
+        "  --set ID=VALUE       set a parameter (below) in its own units, after the voicing;\n"
+        "                       repeatable; --set preset=N is the same as --preset N\n"
+        "  --block N            samples per processed block, 1 to 65536 (default 512)\n"
+        "  --power on|off       the power switch; off passes the audio through (default on)\n"
+        "  --bits 24|32         24-bit integer or 32-bit float samples (default 32)\n"
+        "  --help, -h           this text\n"
+        "  --version            the version\n\n"
+        "parameters (ID, name and unit, range, value a render starts from: Line Iron's):\n";
+
+    FerrovoxAudioProcessor processor;
+    for (auto* parameter : processor.getParameters())
+    {
+        auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*parameter);
+        const auto range = ranged.getNormalisableRange();
+        text << "  " << ranged.getParameterID().paddedRight (' ', 10) << ranged.getName (100).paddedRight (' ', 18)
+             << (juce::String (range.start) + " to " + juce::String (range.end)).paddedRight (' ', 20)
+             << ranged.getCurrentValueAsText() << "\n";
+    }
+
+    text << "\nvoicings:";
+    const auto& voicings = dynamic_cast<juce::AudioParameterChoice&> (*processor.apvts.getParameter ("preset")).choices;
+    for (int i = 0; i < voicings.size(); ++i)
+        text << (i == 0 ? " " : ", ") << i << " " << voicings[i];
+
+    return text + "\n";
 }
 
 RenderOptions parseRenderArguments (const juce::StringArray& args)
@@ -198,7 +248,13 @@ RenderOptions parseRenderArguments (const juce::StringArray& args)
                 fail ("--set expects ID=VALUE, got " + value.quoted());
 
             const auto id = value.upToFirstOccurrenceOf ("=", false, false);
-            options.settings.emplace_back (id, parseNumber (value.fromFirstOccurrenceOf ("=", false, false), "value for " + id));
+            const auto number = value.fromFirstOccurrenceOf ("=", false, false);
+
+            // The voicing comes first whatever the order, as with --preset.
+            if (id == "preset")
+                options.preset = juce::String (parseInteger (number.trim(), "voicing index"));
+            else
+                options.settings.emplace_back (id, parseNumber (number, "value for " + id));
         }
         else if (arg == "--block")
         {
@@ -240,13 +296,13 @@ RenderResult renderFile (const RenderOptions& options, const RenderProgress& pro
     const int numChannels = (int) reader->numChannels;
     auto processor = makeProcessor (options, numChannels, reader->sampleRate);
 
-    // Written beside the target and moved over it only once everything succeeded.
-    juce::TemporaryFile temp (options.output);
-    auto writer = openOutput (temp.getFile(), *reader, options.outputBits);
+    OutputFile output (options.output);
+    auto writer = openOutput (output.temporary(), options.output, *reader, options.outputBits);
 
     juce::AudioBuffer<float> block (numChannels, options.blockSize);
     juce::MidiBuffer midi;
     LevelMeter inMeter, outMeter;
+    RenderResult result;
     const auto total = reader->lengthInSamples;
 
     for (juce::int64 pos = 0; pos < total; pos += options.blockSize)
@@ -259,19 +315,24 @@ RenderResult renderFile (const RenderOptions& options, const RenderProgress& pro
 
         inMeter.add (view, n);
         processor->processBlock (view, midi);
+        if (options.outputBits != 32)
+            clipToFullScale (view, n, result);
         outMeter.add (view, n);
 
         if (! writer->writeFromAudioSampleBuffer (view, 0, n))
-            fail ("cannot write " + temp.getFile().getFullPathName());
+            fail ("cannot write " + options.output.getFullPathName());
 
         if (progress)
             progress ((double) (pos + n) / (double) total);
     }
 
     writer.reset(); // flushes and closes the file
+    output.commit();
 
-    if (! temp.overwriteTargetFileWithTemporary())
-        fail ("cannot move the result to " + options.output.getFullPathName());
-
-    return { inMeter.stats(), outMeter.stats(), numChannels, reader->sampleRate, total };
+    result.in = inMeter.stats();
+    result.out = outMeter.stats();
+    result.numChannels = numChannels;
+    result.sampleRate = reader->sampleRate;
+    result.lengthInSamples = total;
+    return result;
 }

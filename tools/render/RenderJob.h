@@ -28,7 +28,9 @@ struct LevelStats
 
 struct RenderResult
 {
-    LevelStats in, out;
+    LevelStats in, out; // out: the file as written
+    juce::int64 clippedSamples = 0;  // integer output only
+    double peakBeforeClipping = 0.0; // linear, of the clipped samples
     int numChannels = 0;
     double sampleRate = 0.0;
     juce::int64 lengthInSamples = 0;
@@ -50,5 +52,8 @@ using RenderProgress = std::function<void (double)>;
     Nothing is written at the output path unless the whole render succeeds. Throws RenderError. */
 RenderResult renderFile (const RenderOptions& options, const RenderProgress& progress = {});
 
-/** The usage text printed for --help and after argument errors. */
+/** The short usage text. */
 juce::String renderUsage();
+
+/** The full text for --help: options, every parameter with its range and default, the voicings. */
+juce::String renderHelp();

@@ -1,8 +1,11 @@
+#include "OutputFile.h"
 #include "RenderJob.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <csignal>
 #include <iostream>
+#include <unistd.h>
 
 namespace
 {
@@ -22,10 +25,12 @@ public:
                   << percent << "%" << std::flush;
     }
 
-    void finish() const
+    /** Ends the bar's line, so that whatever follows starts on a fresh one. */
+    void finish()
     {
         if (lastPercent >= 0)
             std::cerr << "\n";
+        lastPercent = -1;
     }
 
 private:
@@ -49,22 +54,60 @@ juce::String formatDb (double db)
     return std::isfinite (db) ? juce::String (db, 2) : juce::String ("-inf");
 }
 
+/** Ctrl-C or a kill: the unfinished result goes, then the signal does what it would have. */
+extern "C" void removeUnfinishedResult (int signalNumber)
+{
+    if (const char* path = OutputFile::pathInProgress())
+        ::unlink (path);
+
+    std::signal (signalNumber, SIG_DFL);
+    std::raise (signalNumber);
+}
+
+void warnAboutClipping (const RenderResult& result)
+{
+    if (result.clippedSamples > 0)
+        std::cerr << "ferrovox-render: warning: " << result.clippedSamples
+                  << " samples clipped at full scale in the integer output (peak before clipping "
+                  << formatDb (20.0 * std::log10 (result.peakBeforeClipping)) << " dBFS)" << std::endl;
+}
+
 int run (const juce::StringArray& args)
 {
     if (args.contains ("--help") || args.contains ("-h"))
     {
-        std::cout << renderUsage() << std::endl;
+        std::cout << renderHelp();
+        return 0;
+    }
+
+    if (args.contains ("--version"))
+    {
+        std::cout << "ferrovox-render " << FERROVOX_VERSION << std::endl;
         return 0;
     }
 
     const auto options = parseRenderArguments (args);
 
-    const bool showProgress = isLongerThan (options.input, 5.0);
+    // A bar is for a person watching a terminal, not for a log.
+    const bool showProgress = ::isatty (STDERR_FILENO) != 0 && isLongerThan (options.input, 5.0);
+
+    std::signal (SIGINT, removeUnfinishedResult);
+    std::signal (SIGTERM, removeUnfinishedResult);
 
     ProgressBar bar;
-    const auto result = renderFile (options, showProgress ? RenderProgress ([&bar] (double f) { bar.update (f); })
-                                                          : RenderProgress {});
+    RenderResult result;
+    try
+    {
+        result = renderFile (options, showProgress ? RenderProgress ([&bar] (double f) { bar.update (f); })
+                                                   : RenderProgress {});
+    }
+    catch (const RenderError&)
+    {
+        bar.finish();
+        throw;
+    }
     bar.finish();
+    warnAboutClipping (result);
 
     std::cout << "in peak " << formatDb (result.in.peakDb) << " dBFS, rms " << formatDb (result.in.rmsDb)
               << " dBFS; out peak " << formatDb (result.out.peakDb) << " dBFS, rms " << formatDb (result.out.rmsDb)

@@ -1,0 +1,103 @@
+#include "OutputFile.h"
+
+#include "RenderJob.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// Read by signal handlers, so a plain buffer and a flag they can test.
+char inProgress[4096];
+volatile std::sig_atomic_t haveInProgress = 0;
+
+[[noreturn]] void fail (const juce::File& target, const juce::String& why)
+{
+    throw RenderError ((target.getFullPathName() + ": " + why).toStdString());
+}
+
+juce::String kindOf (mode_t mode)
+{
+    if (S_ISDIR (mode))  return "is a folder";
+    if (S_ISLNK (mode))  return "is a symbolic link (give the path of the file itself)";
+    if (S_ISCHR (mode) || S_ISBLK (mode)) return "is a device";
+    if (S_ISFIFO (mode)) return "is a named pipe";
+    if (S_ISSOCK (mode)) return "is a socket";
+    return "is not a regular file";
+}
+
+/** The mode the result gets: that of the file it replaces, or what a new file gets. */
+mode_t modeForResult (const struct stat* existing)
+{
+    if (existing != nullptr)
+        return existing->st_mode & 07777;
+
+    const mode_t mask = ::umask (0);
+    ::umask (mask);
+    return 0666 & ~mask;
+}
+} // namespace
+
+OutputFile::OutputFile (const juce::File& targetFile) : target (targetFile)
+{
+    struct stat existing {};
+    const bool exists = ::lstat (target.getFullPathName().toRawUTF8(), &existing) == 0;
+
+    if (! exists && errno != ENOENT)
+        fail (target, juce::String (std::strerror (errno)));
+
+    if (exists && ! S_ISREG (existing.st_mode))
+        fail (target, kindOf (existing.st_mode));
+
+    const auto folder = target.getParentDirectory();
+    if (! folder.isDirectory())
+        fail (target, "the folder " + folder.getFullPathName() + " does not exist");
+
+    if (::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
+        fail (target, "the folder " + folder.getFullPathName() + " is not writable");
+
+    // A hidden name beside the target, made exclusively so that nothing else is overwritten.
+    const auto extension = target.getFileExtension();
+    auto pattern = folder.getChildFile ("." + target.getFileNameWithoutExtension() + ".ferrovox-XXXXXX" + extension)
+                       .getFullPathName().toStdString();
+    const int fd = ::mkstemps (pattern.data(), (int) extension.getNumBytesAsUTF8());
+    if (fd < 0)
+        fail (target, "cannot create a file in its folder: " + juce::String (std::strerror (errno)));
+
+    ::fchmod (fd, modeForResult (exists ? &existing : nullptr));
+    ::close (fd);
+    temp = juce::File (pattern);
+
+    if (pattern.size() < sizeof (inProgress))
+    {
+        std::memcpy (inProgress, pattern.c_str(), pattern.size() + 1);
+        haveInProgress = 1;
+    }
+}
+
+OutputFile::~OutputFile()
+{
+    haveInProgress = 0;
+
+    if (! committed)
+        ::unlink (temp.getFullPathName().toRawUTF8());
+}
+
+void OutputFile::commit()
+{
+    // rename(2) replaces a regular file in one step and never follows a link.
+    if (::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        fail (target, "cannot replace it: " + juce::String (std::strerror (errno)));
+
+    committed = true;
+    haveInProgress = 0;
+}
+
+const char* OutputFile::pathInProgress() noexcept
+{
+    return haveInProgress != 0 ? inProgress : nullptr;
+}
