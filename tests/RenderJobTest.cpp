@@ -2,6 +2,8 @@
 #include "RenderJob.h"
 #include "TestSupport.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 using namespace testing_support;
 
 namespace
@@ -165,8 +167,8 @@ TEST (RenderFile, FailuresNameTheProblemAndLeaveNoOutput)
 
     const struct { juce::File in; juce::String preset; juce::String param; float value; const char* message; } cases[] = {
         { scratch.dir.getChildFile ("missing.wav"), {}, {}, 0, "input file not found" },
-        { text, {}, {}, 0, "not a WAV file" },
-        { surround, {}, {}, 0, "only mono and stereo files are supported, six.wav has 6 channels" },
+        { text, {}, {}, 0, "cannot read it as audio" },
+        { surround, {}, {}, 0, "6 channels: only mono and stereo files are supported" },
         { good, "Tube", {}, 0, "unknown preset \"Tube\"" },
         { good, "6", {}, 0, "unknown preset \"6\"" },
         { good, {}, "gain", 1, "unknown parameter \"gain\"" },

@@ -33,7 +33,11 @@ expect_error() { # pattern, output path, then the remaining arguments
 
 out=$dir/out.wav
 expect_error "input file not found" "$out" "$dir/missing.wav" "$out"
-expect_error "not a WAV file" "$out" "$dir/text.wav" "$out"
+expect_error "text.wav: cannot read it as audio" "$out" "$dir/text.wav" "$out"
+sox -n -r 48000 -c 6 "$dir/six.wav" synth 0.1 sine 300
+expect_error "six.wav: .*, 48000 Hz, 6 channels: only mono and stereo files are supported" "$out" "$dir/six.wav" "$out"
+expect_error "out.flac: FLAC holds integer samples only: use --bits 24" "$dir/out.flac" "$dir/in.wav" "$dir/out.flac" --bits 32
+expect_error "out.mp3: unknown output format \".mp3\"" "$dir/out.mp3" "$dir/in.wav" "$dir/out.mp3"
 expect_error "unknown preset \"Tube\"" "$out" "$dir/in.wav" "$out" --preset Tube
 expect_error "unknown parameter \"gain\"" "$out" "$dir/in.wav" "$out" --set gain=1
 expect_error "out of range" "$out" "$dir/in.wav" "$out" --set drive=40
@@ -74,6 +78,40 @@ fi
 "$render" "$dir/in.wav" "$dir/d.wav" --preset 3 >/dev/null
 cmp -s "$dir/a.wav" "$dir/b.wav" && cmp -s "$dir/a.wav" "$dir/c.wav" || failed "--set preset=3 differs from --preset 3"
 cmp -s "$dir/a.wav" "$dir/d.wav" && failed "drive was thrown away after --set preset=3"
+
+# Files as users have them, written by sox (and RF64 by libsndfile's own converter), in
+# every sample format; outputs in each container, read by soxi without a complaint.
+reference=$dir/formats-reference.wav
+sox -n -r 44100 -c 2 -b 32 -e floating-point "$reference" synth 1 sine 300 sine 500 gain -4
+"$render" "$reference" "$dir/expected.wav" --preset DI >/dev/null
+sox "$reference" -b 16 -e signed-integer "$dir/in-s16.wav"
+sox "$reference" -b 16 -e signed-integer -t wavpcm "$dir/in-s16-plain.wav"
+sox "$reference" -b 24 -e signed-integer "$dir/in-s24.wav"
+sox "$reference" -b 32 -e signed-integer "$dir/in-s32.wav"
+sox "$reference" -b 64 -e floating-point "$dir/in-f64.wav"
+sox "$reference" -b 24 "$dir/in-s24.aiff"
+sox "$reference" -b 24 "$dir/in-s24.flac"
+sndfile-convert "$reference" "$dir/in-f32.rf64" && mv "$dir/in-f32.rf64" "$dir/in-rf64.wav"
+for input in "$dir"/in-s16.wav "$dir"/in-s16-plain.wav "$dir"/in-s24.wav "$dir"/in-s32.wav "$dir"/in-f64.wav \
+             "$dir"/in-s24.aiff "$dir"/in-s24.flac "$dir"/in-rf64.wav; do
+    name=$(basename "$input")
+    if ! "$render" "$input" "$dir/from-$name.wav" --preset DI >/dev/null 2>"$dir/stderr"; then
+        failed "$name was not read: $(cat "$dir/stderr")"; continue
+    fi
+    # 16-bit input differs from the float reference by its quantisation only.
+    difference=$(sox -m -v 1 "$dir/from-$name.wav" -v -1 "$dir/expected.wav" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
+    awk -v d="$difference" 'BEGIN { exit !(d < 1e-4) }' || failed "$name rendered differently: largest difference $difference"
+done
+for output in out.wav out.aiff out.flac; do
+    bits=32; [ "$output" = out.flac ] && bits=24
+    "$render" "$dir/in.wav" "$dir/$output" >/dev/null
+    info=$(soxi "$dir/$output" 2>&1)
+    grep -qi warn <<<"$info" && failed "soxi complains about $output: $info"
+    [ "$(soxi -b "$dir/$output")" = "$bits" ] || failed "$output holds $(soxi -b "$dir/$output")-bit samples"
+done
+"$render" "$dir/in.wav" "$dir/out24.wav" --bits 24 >/dev/null
+[ "$(soxi -e "$dir/out24.wav")" = "Signed Integer PCM" ] && [ -z "$(soxi "$dir/out24.wav" 2>&1 | grep -i warn)" ] \
+    || failed "--bits 24 did not write clean 24-bit WAV"
 
 # Integer output that clips says so, and reports the level of the file as written.
 "$render" "$dir/in.wav" "$dir/hot.wav" --bits 24 --set trim=24 >"$dir/stdout" 2>"$dir/stderr"

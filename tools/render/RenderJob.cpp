@@ -2,6 +2,7 @@
 
 #include "OutputFile.h"
 #include "PluginProcessor.h"
+#include "SoundFile.h"
 
 #include <cmath>
 
@@ -67,24 +68,6 @@ private:
 };
 
 //==============================================================================
-std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& file)
-{
-    if (! file.existsAsFile())
-        fail ("input file not found: " + file.getFullPathName());
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-
-    if (reader == nullptr)
-        fail ("not a WAV file: " + file.getFullPathName());
-
-    if (reader->numChannels != 1 && reader->numChannels != 2)
-        fail ("only mono and stereo files are supported, " + file.getFileName() + " has "
-              + juce::String (reader->numChannels) + " channels");
-
-    return reader;
-}
-
 int findPresetIndex (const FerrovoxAudioProcessor& processor, const juce::String& preset)
 {
     auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter ("preset"));
@@ -160,44 +143,28 @@ std::unique_ptr<FerrovoxAudioProcessor> makeProcessor (const RenderOptions& opti
     return processor;
 }
 
-std::unique_ptr<juce::AudioFormatWriter> openOutput (const juce::File& file, const juce::File& target,
-                                                     const juce::AudioFormatReader& reader, int bits)
-{
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        fail ("cannot write " + target.getFullPathName());
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), reader.sampleRate, reader.numChannels, bits, {}, 0));
-
-    if (writer == nullptr)
-        fail ("cannot write a " + juce::String (bits) + "-bit WAV at " + juce::String (reader.sampleRate) + " Hz");
-
-    stream.release(); // the writer owns it now
-    return writer;
-}
 } // namespace
 
 //==============================================================================
 juce::String renderUsage()
 {
-    return "usage: ferrovox-render IN.wav OUT.wav [--preset NAME|INDEX] [--set ID=VALUE ...]\n"
+    return "usage: ferrovox-render IN OUT.wav|.aiff|.flac [--preset NAME|INDEX] [--set ID=VALUE ...]\n"
            "                       [--block N] [--power on|off] [--bits 24|32]";
 }
 
 juce::String renderHelp()
 {
     juce::String text = renderUsage() + "\n\n"
-        "Runs a WAV file through Ferrovox offline and writes the result as WAV, with the\n"
-        "input's channel count, sample rate and length.\n\n"
+        "Runs an audio file (WAV of any sample format, RF64, AIFF, FLAC, ...) through Ferrovox\n"
+        "offline and writes the result with the input's channel count, sample rate and length,\n"
+        "as WAV, AIFF or FLAC by the output's extension.\n\n"
         "options:\n"
         "  --preset NAME|INDEX  start from a voicing (below), by name in any case or by index\n"
         "  --set ID=VALUE       set a parameter (below) in its own units, after the voicing;\n"
         "                       repeatable; --set preset=N is the same as --preset N\n"
         "  --block N            samples per processed block, 1 to 65536 (default 512)\n"
         "  --power on|off       the power switch; off passes the audio through (default on)\n"
-        "  --bits 24|32         24-bit integer or 32-bit float samples (default 32)\n"
+        "  --bits 24|32         24-bit integer or 32-bit float samples (default 32; FLAC: 24)\n"
         "  --help, -h           this text\n"
         "  --version            the version\n\n"
         "parameters (ID, name and unit, range, value a render starts from: Line Iron's):\n";
@@ -292,47 +259,44 @@ RenderOptions parseRenderArguments (const juce::StringArray& args)
 
 RenderResult renderFile (const RenderOptions& options, const RenderProgress& progress)
 {
-    auto reader = openInput (options.input);
-    const int numChannels = (int) reader->numChannels;
-    auto processor = makeProcessor (options, numChannels, reader->sampleRate);
+    SoundFileReader reader (options.input);
+    const int numChannels = reader.numChannels();
+    const auto format = OutputFormat::forFile (options.output, options.outputBits);
+    auto processor = makeProcessor (options, numChannels, reader.sampleRate());
 
     OutputFile output (options.output);
-    auto writer = openOutput (output.temporary(), options.output, *reader, options.outputBits);
+    SoundFileWriter writer (output.temporary(), options.output, format, numChannels, reader.sampleRate());
 
     juce::AudioBuffer<float> block (numChannels, options.blockSize);
     juce::MidiBuffer midi;
     LevelMeter inMeter, outMeter;
     RenderResult result;
-    const auto total = reader->lengthInSamples;
+    const auto total = reader.lengthInSamples();
 
     for (juce::int64 pos = 0; pos < total; pos += options.blockSize)
     {
         const int n = (int) std::min<juce::int64> (options.blockSize, total - pos);
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), numChannels, n);
 
-        if (! reader->read (&view, 0, n, pos, true, true))
-            fail ("cannot read " + options.input.getFileName() + " at sample " + juce::String (pos));
-
+        reader.read (view, n);
         inMeter.add (view, n);
         processor->processBlock (view, midi);
-        if (options.outputBits != 32)
+        if (format.integerSamples)
             clipToFullScale (view, n, result);
         outMeter.add (view, n);
-
-        if (! writer->writeFromAudioSampleBuffer (view, 0, n))
-            fail ("cannot write " + options.output.getFullPathName());
+        writer.write (view, n);
 
         if (progress)
             progress ((double) (pos + n) / (double) total);
     }
 
-    writer.reset(); // flushes and closes the file
+    writer.close();
     output.commit();
 
     result.in = inMeter.stats();
     result.out = outMeter.stats();
     result.numChannels = numChannels;
-    result.sampleRate = reader->sampleRate;
+    result.sampleRate = reader.sampleRate();
     result.lengthInSamples = total;
     return result;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <functional>
 #include <optional>
@@ -16,7 +16,7 @@ struct RenderOptions
     std::vector<std::pair<juce::String, float>> settings; // --set ID=VALUE, in the given order
     int blockSize = 512;
     bool power = true;
-    int outputBits = 32; // 32 writes float samples, 24 writes integers
+    int outputBits = 0; // 32: float samples, 24: integers, 0: the output format's default
 };
 
 /** Peak and RMS of a signal over all its channels, in dBFS. */

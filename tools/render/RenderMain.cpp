@@ -1,5 +1,6 @@
 #include "OutputFile.h"
 #include "RenderJob.h"
+#include "SoundFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,13 +41,15 @@ private:
 
 bool isLongerThan (const juce::File& file, double seconds)
 {
-    juce::WavAudioFormat wav;
-    auto stream = file.createInputStream();
-    if (stream == nullptr)
-        return false;
-
-    const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
-    return reader != nullptr && (double) reader->lengthInSamples > reader->sampleRate * seconds;
+    try
+    {
+        const SoundFileReader reader (file);
+        return (double) reader.lengthInSamples() > reader.sampleRate() * seconds;
+    }
+    catch (const RenderError&)
+    {
+        return false; // the render itself reports what is wrong with the file
+    }
 }
 
 juce::String formatDb (double db)

@@ -1,0 +1,241 @@
+#include "SoundFile.h"
+
+#include "RenderJob.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+[[noreturn]] void fail (const juce::File& file, const juce::String& why)
+{
+    throw RenderError ((file.getFullPathName() + ": " + why).toStdString());
+}
+
+juce::String formatName (int format, int command)
+{
+    SF_FORMAT_INFO formatInfo {};
+    formatInfo.format = format & (command == SFC_GET_FORMAT_INFO ? SF_FORMAT_TYPEMASK : SF_FORMAT_SUBMASK);
+    if (sf_command (nullptr, SFC_GET_FORMAT_INFO, &formatInfo, sizeof (formatInfo)) != 0 || formatInfo.name == nullptr)
+        return "an unknown format";
+    return formatInfo.name;
+}
+
+juce::String describe (const SF_INFO& info)
+{
+    return formatName (info.format, SFC_GET_FORMAT_INFO) + ", " + formatName (info.format, 0).toLowerCase() + ", "
+           + juce::String (info.samplerate) + " Hz, " + juce::String (info.channels)
+           + (info.channels == 1 ? " channel" : " channels");
+}
+struct Chunk
+{
+    std::string id;
+    std::vector<char> payload;
+};
+
+std::uint32_t readLE32 (const char* p)
+{
+    return (std::uint32_t) (std::uint8_t) p[0] | (std::uint32_t) (std::uint8_t) p[1] << 8
+         | (std::uint32_t) (std::uint8_t) p[2] << 16 | (std::uint32_t) (std::uint8_t) p[3] << 24;
+}
+
+void appendLE (std::vector<char>& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back ((char) ((value >> (8 * i)) & 0xff));
+}
+
+/** libsndfile describes float WAV samples with a 16-byte or an extensible format chunk,
+    which sox reads with a warning; the plain 18-byte form is what sox itself writes. The
+    header is rewritten in place, the size difference taken from a padding or peak chunk,
+    so the samples stay where they are. Files of another layout are left as they are. */
+void writePlainFloatFormatChunk (const juce::File& file)
+{
+    juce::MemoryBlock head;
+    if (! file.createInputStream() || file.createInputStream()->readIntoMemoryBlock (head, 4096) < 12)
+        return;
+
+    const auto* bytes = static_cast<const char*> (head.getData());
+    if (std::memcmp (bytes, "RIFF", 4) != 0 || std::memcmp (bytes + 8, "WAVE", 4) != 0)
+        return;
+
+    std::vector<Chunk> chunks;
+    size_t pos = 12;
+    while (pos + 8 <= head.getSize() && std::memcmp (bytes + pos, "data", 4) != 0)
+    {
+        const auto size = readLE32 (bytes + pos + 4);
+        if (pos + 8 + size > head.getSize())
+            return;
+        chunks.push_back ({ std::string (bytes + pos, 4), std::vector<char> (bytes + pos + 8, bytes + pos + 8 + size) });
+        pos += 8 + size + (size & 1);
+    }
+    if (pos + 8 > head.getSize())
+        return;
+
+    auto format = std::find_if (chunks.begin(), chunks.end(), [] (const Chunk& c) { return c.id == "fmt "; });
+    if (format == chunks.end() || format->payload.size() < 16)
+        return;
+
+    const auto tag = (std::uint8_t) format->payload[0] | (std::uint8_t) format->payload[1] << 8;
+    const bool floatSamples = tag == 3 || (tag == 0xfffe && format->payload.size() >= 26 && format->payload[24] == 3);
+    if (! floatSamples || format->payload.size() == 18)
+        return;
+
+    std::vector<char> plain (format->payload.begin(), format->payload.begin() + 16);
+    plain[0] = 3;
+    plain[1] = 0;
+    appendLE (plain, 0, 2); // no extension
+    const auto growth = (long) plain.size() - (long) format->payload.size();
+
+    auto padding = std::find_if (chunks.begin(), chunks.end(), [growth] (const Chunk& c)
+                                 { return (c.id == "JUNK" || c.id == "PEAK") && (long) c.payload.size() >= growth; });
+    if (padding == chunks.end())
+        return;
+
+    format->payload = plain;
+    padding->id = "JUNK";
+    padding->payload.assign ((size_t) ((long) padding->payload.size() - growth), 0);
+
+    std::vector<char> header (bytes, bytes + 12);
+    for (const auto& chunk : chunks)
+    {
+        header.insert (header.end(), chunk.id.begin(), chunk.id.end());
+        appendLE (header, (std::uint32_t) chunk.payload.size(), 4);
+        header.insert (header.end(), chunk.payload.begin(), chunk.payload.end());
+    }
+    if (header.size() != pos)
+        return;
+
+    juce::FileOutputStream out (file);
+    if (out.openedOk() && out.setPosition (0))
+        out.write (header.data(), header.size());
+}
+} // namespace
+
+//==============================================================================
+SoundFileReader::SoundFileReader (const juce::File& f) : file (f)
+{
+    if (! file.existsAsFile())
+        fail (file, "input file not found");
+
+    handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
+    if (handle == nullptr)
+        fail (file, juce::String ("cannot read it as audio (WAV, AIFF, FLAC and the other formats of libsndfile): ")
+                        + sf_strerror (nullptr));
+
+    if (info.channels != 1 && info.channels != 2)
+    {
+        const auto what = description();
+        sf_close (handle);
+        fail (file, what + ": only mono and stereo files are supported");
+    }
+}
+
+SoundFileReader::~SoundFileReader()
+{
+    if (handle != nullptr)
+        sf_close (handle);
+}
+
+juce::String SoundFileReader::description() const
+{
+    return describe (info);
+}
+
+void SoundFileReader::read (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    const auto channels = (size_t) info.channels;
+    interleaved.resize ((size_t) numSamples * channels);
+
+    const auto got = sf_readf_float (handle, interleaved.data(), numSamples);
+    if (got != numSamples)
+        fail (file, "cannot read it to the end: " + juce::String (sf_strerror (handle)));
+
+    for (size_t ch = 0; ch < channels; ++ch)
+    {
+        auto* out = buffer.getWritePointer ((int) ch);
+        for (size_t i = 0; i < (size_t) numSamples; ++i)
+            out[i] = interleaved[i * channels + ch];
+    }
+}
+
+//==============================================================================
+OutputFormat OutputFormat::forFile (const juce::File& target, int bits)
+{
+    const auto extension = target.getFileExtension().toLowerCase();
+    OutputFormat format;
+
+    if (extension == ".flac")
+    {
+        if (bits == 32)
+            fail (target, "FLAC holds integer samples only: use --bits 24");
+        return { SF_FORMAT_FLAC | SF_FORMAT_PCM_24, true };
+    }
+
+    int container = 0;
+    if (extension == ".wav" || extension.isEmpty())
+        container = SF_FORMAT_RF64; // written as plain WAV unless it grows past 4 GiB
+    else if (extension == ".aif" || extension == ".aiff")
+        container = SF_FORMAT_AIFF;
+    else
+        fail (target, "unknown output format " + extension.quoted() + " (choose .wav, .aiff or .flac)");
+
+    format.integerSamples = bits == 24;
+    format.sndfileFormat = container | (format.integerSamples ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT);
+    return format;
+}
+
+SoundFileWriter::SoundFileWriter (const juce::File& p, const juce::File& t, OutputFormat format, int numChannels, double sampleRate)
+    : path (p), target (t),
+      floatWav ((format.sndfileFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64 && ! format.integerSamples)
+{
+    SF_INFO info {};
+    info.samplerate = (int) sampleRate;
+    info.channels = numChannels;
+    info.format = format.sndfileFormat;
+
+    if (! sf_format_check (&info))
+        fail (target, "cannot write " + describe (info));
+
+    handle = sf_open (path.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+    if (handle == nullptr)
+        fail (target, juce::String ("cannot write it: ") + sf_strerror (nullptr));
+
+    if ((format.sndfileFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64)
+        sf_command (handle, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+
+    // Integer samples beyond full scale are clipped, never wrapped round.
+    sf_command (handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+}
+
+SoundFileWriter::~SoundFileWriter()
+{
+    if (handle != nullptr)
+        sf_close (handle);
+}
+
+void SoundFileWriter::write (const juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    const auto channels = (size_t) buffer.getNumChannels();
+    interleaved.resize ((size_t) numSamples * channels);
+
+    for (size_t ch = 0; ch < channels; ++ch)
+    {
+        const auto* in = buffer.getReadPointer ((int) ch);
+        for (size_t i = 0; i < (size_t) numSamples; ++i)
+            interleaved[i * channels + ch] = in[i];
+    }
+
+    if (sf_writef_float (handle, interleaved.data(), numSamples) != numSamples)
+        fail (target, "cannot write it: " + juce::String (sf_strerror (handle)));
+}
+
+void SoundFileWriter::close()
+{
+    const int result = sf_close (std::exchange (handle, nullptr));
+    if (result != 0)
+        fail (target, "cannot finish it: " + juce::String (sf_error_number (result)));
+
+    if (floatWav)
+        writePlainFloatFormatChunk (path);
+}
