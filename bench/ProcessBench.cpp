@@ -11,6 +11,7 @@
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -152,6 +153,7 @@ public:
         ratio ("stereo block / two tanh per frame", "StereoFloat48k512", "TanhFloor", 1.25);
         ratio ("silence after signal / silence when fresh", "SilenceAfterTenSecondsOfSignal", "SilenceInFreshInstance", 1.05);
         ratio ("automated / static parameters at 32 samples", "DriveAutomatedEveryBlock32", "StaticParameters32", 1.30);
+        speedup ("stems on every core against one worker", "BatchOneWorker/real_time", "BatchAllCores/real_time");
     }
 
 private:
@@ -162,6 +164,17 @@ private:
 
         const double r = nsPerFrame[measured] / nsPerFrame[reference];
         std::printf ("%-50s %8.3f  %.2f %s\n", what, r, goal, r <= goal ? "ok" : "MISSED");
+    }
+
+    /** How many times faster `parallel` runs than `serial`; the goal is most of the cores. */
+    void speedup (const char* what, const std::string& serial, const std::string& parallel)
+    {
+        if (nsPerFrame.count (serial) == 0 || nsPerFrame.count (parallel) == 0)
+            return;
+
+        const double r = nsPerFrame[serial] / nsPerFrame[parallel];
+        const auto cores = (double) std::max (1u, std::thread::hardware_concurrency());
+        std::printf ("%-50s %8.3f  %.2f %s (%g cores)\n", what, r, 0.8 * cores, r >= 0.8 * cores ? "ok" : "MISSED", cores);
     }
 
     std::map<std::string, double> nsPerFrame;

@@ -1,5 +1,6 @@
 #include "StateBlock.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace
@@ -50,6 +51,26 @@ bool isWellFormedUtf8 (const unsigned char* s, size_t length)
 
     return true;
 }
+/** Every character reference ("&#65;", "&#x41;") ends with its semicolon. JUCE's XML
+    reader steps past the end of the text when one is cut off there. */
+bool characterReferencesAreComplete (const char* s, size_t length)
+{
+    for (const char* p = s; (p = static_cast<const char*> (std::memchr (p, '&', (size_t) (s + length - p)))) != nullptr; ++p)
+    {
+        if (p + 1 >= s + length || p[1] != '#')
+            continue;
+
+        const bool hex = p + 2 < s + length && (p[2] == 'x' || p[2] == 'X');
+        const char* digits = p + (hex ? 3 : 2);
+        const char* q = digits;
+        while (q < s + length && (hex ? std::isxdigit ((unsigned char) *q) : std::isdigit ((unsigned char) *q)))
+            ++q;
+
+        if (q == digits || q >= s + length || *q != ';')
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
@@ -71,7 +92,8 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
         length = (size_t) (static_cast<const char*> (zero) - text);
 
     // Nothing but well-formed UTF-8 may reach JUCE's string and XML code.
-    if (! isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (text), length))
+    if (! isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (text), length)
+        || ! characterReferencesAreComplete (text, length))
         return {};
 
     // The XML reader also loops forever on a processing instruction inside an element, so

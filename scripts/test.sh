@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: the unit, host, DAW and window tests in
-# a release build, then the window lifetime test, the signal path's tests and a bounded
-# fuzzing run of the state restore under AddressSanitizer, and the concurrency test under
+# a release build, then the window lifetime test, the signal path's tests, the state tests
+# and a bounded fuzzing run of the state restore under AddressSanitizer, and the concurrency test under
 # ThreadSanitizer. Each build folder is this script's own, with every option it relies on
 # set, so the main command's build is never touched. Ends with the number of tests that
 # ran under each label, and fails if a label that must have tests ran none.
@@ -34,9 +34,9 @@ run_ctest release "$root/build-tests"
 # AddressSanitizer build uses clang, whose libFuzzer also drives the state restore.
 "$root/scripts/build.sh" "$root/build-asan" "${common[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DFERROVOX_FUZZ=ON -DFERROVOX_SANITIZER= -DFERROVOX_BUILD_BENCHMARKS=OFF -DFERROVOX_BUILD_HOST_TESTS=OFF \
-    -- ferrovox_lifetime_tests ferrovox_model_tests ferrovox_state_fuzzer
+    -- ferrovox_lifetime_tests ferrovox_model_tests ferrovox_tests ferrovox_state_fuzzer
 ASAN_OPTIONS="detect_leaks=1" run_ctest asan "$root/build-asan" -L lifetime
-ASAN_OPTIONS="detect_leaks=1" run_ctest asan "$root/build-asan" -R '^Transformer'
+ASAN_OPTIONS="detect_leaks=1" run_ctest asan "$root/build-asan" -R '^(Transformer|State\.)'
 run_ctest asan "$root/build-asan" -L fuzz
 
 "$root/scripts/build.sh" "$root/build-tsan" "${common[@]}" -DFERROVOX_SANITIZER=thread -DFERROVOX_FUZZ=OFF \

@@ -196,11 +196,26 @@ TEST (State, OnlyWellFormedUtf8IsParsed)
     }
 }
 
+TEST (State, CharacterReferencesMustBeComplete)
+{
+    const auto parses = [] (const std::string& xml)
+    {
+        const auto block = rawBlock (0x21324356, (int32_t) xml.size(), xml);
+        return parseStateBlock (block.getData(), (int) block.getSize()) != nullptr;
+    };
+
+    EXPECT_TRUE (parses ("<PARAMS note=\"&#65;&#x42;&amp;&lt;\"/>"));
+    for (const auto* cutOff : { "<PARAMS/>&#x", "<PARAMS/>&#x4", "<PARAMS/>&#", "<PARAMS/>&#12", "<PARAMS note=\"&#x;\"/>" })
+        EXPECT_FALSE (parses (cutOff)) << cutOff;
+}
+
 TEST (State, FuzzerFindingsChangeNothing)
 {
-    // Overlong UTF-8 that once made JUCE's string copy write past its buffer.
     const char* reproducers[] = {
+        // Overlong UTF-8 that made JUCE's string copy write past its buffer.
         "56433221d552414d20e09a915053e09a9164e09a914d53e09a91e09a914d53e09a9164e09a914d53e09a9164",
+        // A character reference cut off by the end of the text made the XML reader read past it.
+        "56433221d50116003c3f786d6c20222036616c3c2f504152414d533e75653d3c3441653c5030222038223f3e0a3c413e707265736526237800000000000000433e6a75",
     };
 
     for (const auto* hex : reproducers)

@@ -115,15 +115,42 @@ done
 
 # Integer output that clips says so, and reports the level of the file as written.
 "$render" "$dir/in.wav" "$dir/hot.wav" --bits 24 --set trim=24 >"$dir/stdout" 2>"$dir/stderr"
-grep -qE "^ferrovox-render: warning: [0-9]+ samples clipped at full scale .*peak before clipping [0-9.]+ dBFS\)$" "$dir/stderr" \
+grep -qE "^ferrovox-render: warning: $dir/hot.wav: [0-9]+ samples clipped at full scale .*peak before clipping [0-9.]+ dBFS\)$" "$dir/stderr" \
     || failed "no clipping warning: $(cat "$dir/stderr")"
 grep -qE "out peak (0\.00|-0\.00) dBFS" "$dir/stdout" || failed "the reported peak is not the file's: $(cat "$dir/stdout")"
 "$render" "$dir/in.wav" "$dir/cool.wav" --bits 24 >/dev/null 2>"$dir/stderr"
 [ ! -s "$dir/stderr" ] || failed "a warning without clipping: $(cat "$dir/stderr")"
 
+# A folder of stems at once: each file as a single render would make it, a failing file
+# (unreadable, or a second input of the same name) reported in the summary without
+# stopping or spoiling the others, and a non-zero exit.
+mkdir -p "$dir/stems/other" "$dir/rendered"
+for i in 1 2 3 4 5; do sox -n -r 48000 -c 2 -b 24 "$dir/stems/stem$i.wav" synth 2 sine $((150 * i)) gain -6; done
+cp "$dir/stems/stem1.wav" "$dir/stems/other/stem1.wav"
+printf 'junk' > "$dir/stems/broken.wav"
+"$render" --out-dir "$dir/rendered" --preset Vintage --set drive=3 "$dir"/stems/stem*.wav "$dir/stems/broken.wav" \
+    "$dir/stems/other/stem1.wav" >"$dir/summary" 2>"$dir/stderr"
+rc=$?
+[ $rc -ne 0 ] || failed "a batch with failing files exited 0"
+grep -qx "ferrovox-render: 2 of 7 files failed" "$dir/stderr" || failed "batch stderr: $(cat "$dir/stderr")"
+grep -qE "^broken.wav +error: .*broken.wav: cannot read it as audio" "$dir/summary" || failed "no error line for broken.wav"
+grep -qE "^stem1.wav +error: the same output name as $dir/stems/stem1.wav$" "$dir/summary" || failed "no error for the second stem1.wav"
+for i in 1 2 3 4 5; do
+    grep -qE "^stem$i.wav +-6.00 +-9.01 " "$dir/summary" || failed "no levels for stem$i.wav"
+    "$render" "$dir/stems/stem$i.wav" "$dir/single.wav" --preset Vintage --set drive=3 >/dev/null
+    cmp -s "$dir/single.wav" "$dir/rendered/stem$i.wav" || failed "stem$i.wav in the batch differs from a single render"
+done
+[ ! -e "$dir/rendered/broken.wav" ] && [ -z "$(leftovers)" ] || failed "a failed batch file left something behind"
+"$render" --out-dir "$dir/rendered" --jobs 1 "$dir/stems/stem2.wav" >/dev/null 2>&1 || failed "--jobs 1 failed"
+"$render" "$dir/stems/stem2.wav" "$dir/single.wav" >/dev/null
+cmp -s "$dir/rendered/stem2.wav" "$dir/single.wav" || failed "a batch of one on one worker differs from a single render"
+expect_error "$dir/no-such-folder: the output folder does not exist" "$out" --out-dir "$dir/no-such-folder" "$dir/in.wav"
+expect_error "--jobs must be 1 to 64, got 0" "$out" --out-dir "$dir/rendered" --jobs 0 "$dir/in.wav"
+expect_error "--jobs is for --out-dir" "$out" "$dir/in.wav" "$out" --jobs 2
+
 # Help names every option, parameter and voicing; the version is the release's.
 help=$("$render" --help)
-for word in --preset --set --block --power --bits --version drive trim substeps N1 N2 R1 R2 Lsig1 Lsig2 RL Ac lc Ms \
+for word in --preset --set --block --power --bits --version --out-dir --jobs drive trim substeps N1 N2 R1 R2 Lsig1 Lsig2 RL Ac lc Ms \
             a_ja k_ja c_rev alpha "Line Iron" "Line Nickel" "Mic In" DI Vintage Saturator; do
     grep -qF -- "$word" <<<"$help" || failed "--help does not mention $word"
 done

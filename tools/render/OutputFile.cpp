@@ -6,14 +6,39 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-// Read by signal handlers, so a plain buffer and a flag they can test.
-char inProgress[4096];
-volatile std::sig_atomic_t haveInProgress = 0;
+std::mutex claimLock;
+} // namespace
+
+// One slot for each render in progress. Signal handlers read them, so they are plain
+// buffers with flags; only claiming a slot takes a lock.
+struct OutputFile::Slot
+{
+    char path[4096];
+    volatile std::sig_atomic_t used;
+};
+
+namespace
+{
+OutputFile::Slot inProgress[64];
+
+OutputFile::Slot* claimSlot (const std::string& path)
+{
+    const std::lock_guard<std::mutex> lock (claimLock);
+    for (auto& slot : inProgress)
+        if (slot.used == 0 && path.size() < sizeof (slot.path))
+        {
+            std::memcpy (slot.path, path.c_str(), path.size() + 1);
+            slot.used = 1;
+            return &slot;
+        }
+    return nullptr;
+}
 
 [[noreturn]] void fail (const juce::File& target, const juce::String& why)
 {
@@ -72,19 +97,22 @@ OutputFile::OutputFile (const juce::File& targetFile) : target (targetFile)
     ::close (fd);
     temp = juce::File (pattern);
 
-    if (pattern.size() < sizeof (inProgress))
-    {
-        std::memcpy (inProgress, pattern.c_str(), pattern.size() + 1);
-        haveInProgress = 1;
-    }
+    slot = claimSlot (pattern);
 }
 
 OutputFile::~OutputFile()
 {
-    haveInProgress = 0;
-
     if (! committed)
         ::unlink (temp.getFullPathName().toRawUTF8());
+
+    releaseSlot();
+}
+
+void OutputFile::releaseSlot() noexcept
+{
+    if (slot != nullptr)
+        slot->used = 0;
+    slot = nullptr;
 }
 
 void OutputFile::commit()
@@ -94,10 +122,12 @@ void OutputFile::commit()
         fail (target, "cannot replace it: " + juce::String (std::strerror (errno)));
 
     committed = true;
-    haveInProgress = 0;
+    releaseSlot();
 }
 
-const char* OutputFile::pathInProgress() noexcept
+void OutputFile::removeUnfinished() noexcept
 {
-    return haveInProgress != 0 ? inProgress : nullptr;
+    for (auto& slot : inProgress)
+        if (slot.used != 0)
+            ::unlink (slot.path);
 }

@@ -19,13 +19,18 @@ public:
     /** Renames the temporary file over the target. Throws RenderError. */
     void commit();
 
-    /** The temporary file of the render in progress, or nullptr: for a signal handler,
-        which may only read it. */
-    static const char* pathInProgress() noexcept;
+    /** Removes the temporary files of every render in progress. Safe in a signal handler. */
+    static void removeUnfinished() noexcept;
+
+    /** Where a signal handler finds one render's temporary file. */
+    struct Slot;
 
 private:
+    void releaseSlot() noexcept;
+
     juce::File target, temp;
     bool committed = false;
+    Slot* slot = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (OutputFile)
 };

@@ -148,8 +148,8 @@ std::unique_ptr<FerrovoxAudioProcessor> makeProcessor (const RenderOptions& opti
 //==============================================================================
 juce::String renderUsage()
 {
-    return "usage: ferrovox-render IN OUT.wav|.aiff|.flac [--preset NAME|INDEX] [--set ID=VALUE ...]\n"
-           "                       [--block N] [--power on|off] [--bits 24|32]";
+    return "usage: ferrovox-render IN OUT.wav|.aiff|.flac [options]\n"
+           "       ferrovox-render --out-dir DIR [--jobs N] [options] IN...";
 }
 
 juce::String renderHelp()
@@ -158,7 +158,11 @@ juce::String renderHelp()
         "Runs an audio file (WAV of any sample format, RF64, AIFF, FLAC, ...) through Ferrovox\n"
         "offline and writes the result with the input's channel count, sample rate and length,\n"
         "as WAV, AIFF or FLAC by the output's extension.\n\n"
+        "With --out-dir, every input is rendered to DIR/<its own name> with the same settings,\n"
+        "on as many worker threads as the machine has cores.\n\n"
         "options:\n"
+        "  --out-dir DIR        render every input file into DIR\n"
+        "  --jobs N             worker threads for --out-dir, 1 to 64 (default: one per core)\n"
         "  --preset NAME|INDEX  start from a voicing (below), by name in any case or by index\n"
         "  --set ID=VALUE       set a parameter (below) in its own units, after the voicing;\n"
         "                       repeatable; --set preset=N is the same as --preset N\n"
@@ -235,6 +239,14 @@ RenderOptions parseRenderArguments (const juce::StringArray& args)
                 fail ("--power expects on or off, got " + value.quoted());
             options.power = value == "on";
         }
+        else if (arg == "--out-dir")
+            options.outDir = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else if (arg == "--jobs")
+        {
+            options.jobs = parseInteger (value, "number of jobs");
+            if (options.jobs < 1 || options.jobs > 64)
+                fail ("--jobs must be 1 to 64, got " + value);
+        }
         else if (arg == "--bits")
         {
             if (value != "24" && value != "32")
@@ -244,6 +256,18 @@ RenderOptions parseRenderArguments (const juce::StringArray& args)
         else
             fail ("unknown option " + arg);
     }
+
+    if (options.outDir != juce::File())
+    {
+        if (positional.isEmpty())
+            fail ("expected one or more input files after the options");
+        for (const auto& path : positional)
+            options.batchInputs.add (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+        return options;
+    }
+
+    if (options.jobs != 0)
+        fail ("--jobs is for --out-dir");
 
     if (positional.size() != 2)
         fail ("expected an input and an output file");

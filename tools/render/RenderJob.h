@@ -12,6 +12,9 @@ struct RenderOptions
 {
     juce::File input;
     juce::File output;
+    juce::Array<juce::File> batchInputs; // with --out-dir: every input, each to outDir/<its name>
+    juce::File outDir;
+    int jobs = 0;                        // worker threads for a batch; 0: one per core
     juce::String preset;                                  // name or index; empty keeps the default
     std::vector<std::pair<juce::String, float>> settings; // --set ID=VALUE, in the given order
     int blockSize = 512;

@@ -1,3 +1,4 @@
+#include "BatchRender.h"
 #include "OutputFile.h"
 #include "RenderJob.h"
 #include "SoundFile.h"
@@ -60,19 +61,59 @@ juce::String formatDb (double db)
 /** Ctrl-C or a kill: the unfinished result goes, then the signal does what it would have. */
 extern "C" void removeUnfinishedResult (int signalNumber)
 {
-    if (const char* path = OutputFile::pathInProgress())
-        ::unlink (path);
+    OutputFile::removeUnfinished();
 
     std::signal (signalNumber, SIG_DFL);
     std::raise (signalNumber);
 }
 
-void warnAboutClipping (const RenderResult& result)
+void warnAboutClipping (const RenderResult& result, const juce::File& output)
 {
     if (result.clippedSamples > 0)
-        std::cerr << "ferrovox-render: warning: " << result.clippedSamples
+        std::cerr << "ferrovox-render: warning: " << output.getFullPathName() << ": " << result.clippedSamples
                   << " samples clipped at full scale in the integer output (peak before clipping "
                   << formatDb (20.0 * std::log10 (result.peakBeforeClipping)) << " dBFS)" << std::endl;
+}
+
+/** One line a file: its levels, or what went wrong with it. */
+void printSummary (const std::vector<BatchItem>& items)
+{
+    const auto width = std::max_element (items.begin(), items.end(), [] (const auto& a, const auto& b)
+                                         { return a.input.getFileName().length() < b.input.getFileName().length(); })
+                           ->input.getFileName().length() + 2;
+
+    std::cout << juce::String ("file").paddedRight (' ', width) << "in peak   in rms    out peak  out rms   (dBFS)\n";
+    for (const auto& item : items)
+    {
+        std::cout << item.input.getFileName().paddedRight (' ', width);
+        if (item.error.isNotEmpty())
+            std::cout << "error: " << item.error << "\n";
+        else
+        {
+            for (const auto db : { item.result.in.peakDb, item.result.in.rmsDb, item.result.out.peakDb, item.result.out.rmsDb })
+                std::cout << formatDb (db).paddedRight (' ', 10);
+            std::cout << "\n";
+        }
+    }
+    std::cout << std::flush;
+}
+
+int runBatch (const RenderOptions& options)
+{
+    ProgressBar bar;
+    const bool showProgress = ::isatty (STDERR_FILENO) != 0;
+    const auto items = renderBatch (options, showProgress ? RenderProgress ([&bar] (double f) { bar.update (f); })
+                                                          : RenderProgress {});
+    bar.finish();
+
+    for (const auto& item : items)
+        warnAboutClipping (item.result, item.output);
+
+    printSummary (items);
+    const auto failed = std::count_if (items.begin(), items.end(), [] (const auto& item) { return item.error.isNotEmpty(); });
+    if (failed > 0)
+        std::cerr << "ferrovox-render: " << failed << " of " << items.size() << " files failed" << std::endl;
+    return failed > 0 ? 1 : 0;
 }
 
 int run (const juce::StringArray& args)
@@ -91,11 +132,14 @@ int run (const juce::StringArray& args)
 
     const auto options = parseRenderArguments (args);
 
-    // A bar is for a person watching a terminal, not for a log.
-    const bool showProgress = ::isatty (STDERR_FILENO) != 0 && isLongerThan (options.input, 5.0);
-
     std::signal (SIGINT, removeUnfinishedResult);
     std::signal (SIGTERM, removeUnfinishedResult);
+
+    if (options.outDir != juce::File())
+        return runBatch (options);
+
+    // A bar is for a person watching a terminal, not for a log.
+    const bool showProgress = ::isatty (STDERR_FILENO) != 0 && isLongerThan (options.input, 5.0);
 
     ProgressBar bar;
     RenderResult result;
@@ -110,7 +154,7 @@ int run (const juce::StringArray& args)
         throw;
     }
     bar.finish();
-    warnAboutClipping (result);
+    warnAboutClipping (result, options.output);
 
     std::cout << "in peak " << formatDb (result.in.peakDb) << " dBFS, rms " << formatDb (result.in.rmsDb)
               << " dBFS; out peak " << formatDb (result.out.peakDb) << " dBFS, rms " << formatDb (result.out.rmsDb)
