@@ -160,6 +160,18 @@ done
 "$render" "$dir/six-seconds.wav" "$dir/six-out.wav" >/dev/null 2>"$dir/stderr"
 [ ! -s "$dir/stderr" ] || failed "progress drawn into a log: $(head -c 80 "$dir/stderr")"
 
+# In a terminal the bar is drawn, and an error after it starts on a line of its own: here the
+# output folder disappears while the render runs.
+mkdir "$dir/vanishing"
+script -qec "'$render' '$dir/long.wav' '$dir/vanishing/out.wav'" "$dir/terminal" >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 100); do [ -n "$(find "$dir/vanishing" -name '.*ferrovox-*' 2>/dev/null)" ] && break; sleep 0.02; done
+rm -rf "$dir/vanishing"
+wait $pid
+grep -q '%' "$dir/terminal" || failed "no progress bar in a terminal"
+tr -d '\r' <"$dir/terminal" | grep -qa '^ferrovox-render: error: .*vanishing/out.wav: cannot replace it' \
+    || failed "the error did not start on a line of its own: $(tr -d '\r' <"$dir/terminal" | tail -c 200)"
+
 # Ctrl-C or a kill during a render leaves nothing behind.
 for signal in INT TERM; do
     "$render" "$dir/long.wav" "$dir/interrupted.wav" >/dev/null 2>&1 &
