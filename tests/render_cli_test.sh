@@ -54,13 +54,16 @@ expect_error "$dir/full-folder: is a folder" "$dir/full-folder" "$dir/long.wav" 
 expect_error "$dir/pipe: is a named pipe" "$dir/pipe" "$dir/in.wav" "$dir/pipe"
 expect_error "$dir/link.wav: is a symbolic link" "$dir/link.wav" "$dir/in.wav" "$dir/link.wav"
 expect_error "$dir/nowhere/out.wav: the folder $dir/nowhere does not exist" "$dir/nowhere/out.wav" "$dir/in.wav" "$dir/nowhere/out.wav"
+python3 -c 'import socket, sys; socket.socket (socket.AF_UNIX).bind (sys.argv[1])' "$dir/socket"
+expect_error "$dir/socket: is a socket" "$dir/socket" "$dir/in.wav" "$dir/socket"
 if mknod "$dir/fakenull" c 1 3 2>/dev/null; then
     expect_error "$dir/fakenull: is a device" "$dir/fakenull" "$dir/in.wav" "$dir/fakenull"
     [ -c "$dir/fakenull" ] || failed "the device node was replaced"
 else
     echo "note: mknod not permitted here, device output not tried"
 fi
-[ -d "$dir/empty-folder" ] && [ -p "$dir/pipe" ] && [ -L "$dir/link.wav" ] || failed "a refused output was changed"
+[ -d "$dir/empty-folder" ] && [ -p "$dir/pipe" ] && [ -L "$dir/link.wav" ] && [ -S "$dir/socket" ] \
+    || failed "a refused output was changed"
 
 # A valid render prints the levels; an existing file is replaced whole.
 printf 'old contents' > "$out"
