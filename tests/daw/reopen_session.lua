@@ -5,7 +5,7 @@ start_engine ()
 assert (load_session (os.getenv ("SESSION_DIR"), "proj"))
 local track = the_track ()
 local proc = ferrovox (track)
-let_it_run (0.5)
+let_it_run (1.0)
 print_values (proc, "REOPENED")
 save ()
 

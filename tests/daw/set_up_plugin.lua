@@ -9,17 +9,17 @@ local plugin_type = os.getenv ("PLUGIN_TYPE") == "VST3" and ARDOUR.PluginType.VS
 local proc = ARDOUR.LuaAPI.new_plugin (Session, os.getenv ("PLUGIN_ID"), plugin_type, "")
 assert (not proc:isnil (), "Ferrovox not found")
 assert (the_track ():add_processor_by_index (proc, 0, nil, true) == 0)
-let_it_run (0.5)
+let_it_run (1.0)
 
 local c = controls (proc)
 c.preset:set_value (tonumber (os.getenv ("PRESET")), PBD.GroupControlDisposition.NoGroup)
-let_it_run (0.5)
+let_it_run (1.0)
 print_values (proc, "VOICED")
 
 c.drive:set_value (tonumber (os.getenv ("DRIVE")), PBD.GroupControlDisposition.NoGroup)
 c.trim:set_value (tonumber (os.getenv ("TRIM")), PBD.GroupControlDisposition.NoGroup)
 c.N1:set_value (tonumber (os.getenv ("N1")), PBD.GroupControlDisposition.NoGroup)
-let_it_run (0.5)
+let_it_run (1.0)
 
 print_values (proc, "SAVED")
 save ()
