@@ -1,5 +1,6 @@
 // Loads the built VST3 and LV2 through JUCE's own hosting classes, as a DAW would, and
 // checks what a host relies on: parameters, layouts, state recall and clean audio.
+#include "FactoryPresets.h"
 #include "ParameterLayout.h"
 
 #include <gtest/gtest.h>
@@ -295,3 +296,51 @@ TEST_P (HostedPlugin, ProcessesCleanAudioAtEveryRateAndBlockSizeUnderAutomation)
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (pluginsUnderTest),
                           [] (const auto& info) { return std::string (info.param.format); });
+
+// A host that offers the voicing's labels sends the plain value of the chosen one (0 to 5,
+// as the LV2 bundle declares them); both formats must then take up that voicing's row and
+// sound alike.
+TEST (HostedVoicings, EachVoicingChosenByItsValueAppliesItsRowInEveryFormat)
+{
+    for (int voicing = 0; voicing < (int) kFactoryPresets.size(); ++voicing)
+    {
+        std::vector<juce::AudioBuffer<float>> outputs;
+
+        for (const auto& format : pluginsUnderTest)
+        {
+            auto instance = load (format, 48000.0, 4096);
+            ASSERT_NE (instance, nullptr);
+            instance->prepareToPlay (48000.0, 4096);
+
+            const auto parameters = ownParameters (*instance);
+            const auto byName = [&] (const char* name)
+            { return *std::find_if (parameters.begin(), parameters.end(), [&] (auto* p) { return p->getName (100) == name; }); };
+
+            byName ("Preset")->setValueNotifyingHost ((float) voicing / 5.0f);
+            runOneBlock (*instance);
+            runOneBlock (*instance);
+            // JUCE's VST3 hosting hands reported values to its parameters on the message thread.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+            const auto& row = kFactoryPresets[(size_t) voicing];
+            const auto plain = [] (juce::AudioProcessorParameter* p) { return p->getText (p->getValue(), 100).getFloatValue(); };
+            EXPECT_EQ (byName ("Preset")->getText (byName ("Preset")->getValue(), 100), row.name) << format.format;
+            EXPECT_NEAR (plain (byName ("N1")), row.N1, 0.5) << format.format << " " << row.name;
+            EXPECT_NEAR (plain (byName ("RL (ohm)")), row.RL, 0.5) << format.format << " " << row.name;
+            EXPECT_NEAR (plain (byName ("Output Trim (dB)")), row.trim, 0.05) << format.format << " " << row.name;
+
+            juce::AudioBuffer<float> buffer (2, 4096);
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, i, (float) (0.7 * std::sin (i * 0.013 + ch)));
+            juce::MidiBuffer midi;
+            instance->processBlock (buffer, midi);
+            outputs.push_back (buffer);
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < outputs[0].getNumSamples(); ++i)
+                ASSERT_NEAR (outputs[0].getSample (ch, i), outputs[1].getSample (ch, i), 1e-6f)
+                    << kFactoryPresets[(size_t) voicing].name << ": VST3 and LV2 differ at sample " << i;
+    }
+}

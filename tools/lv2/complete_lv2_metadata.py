@@ -1,0 +1,39 @@
+"""Completes the description that JUCE writes into the LV2 bundle, right after it writes it:
+- the voicing's scale points carry the parameter's plain values (0 to 5), which is what
+  hosts send back when a user picks one (JUCE 7 writes normalised values there);
+- the plug-in is filed under the class that matches its VST3 category, Distortion;
+- presets without a name are dropped: the plug-in has no host programs of its own.
+Safe to run again, and on a bundle that already says some of this itself.
+Usage: complete_lv2_metadata.py BUNDLE_DIR"""
+import pathlib
+import re
+import sys
+
+bundle = pathlib.Path(sys.argv[1])
+
+
+def fail(message):
+    sys.exit("complete_lv2_metadata: %s: %s" % (bundle, message))
+
+
+dsp_file = bundle / "dsp.ttl"
+dsp = dsp_file.read_text(encoding="utf-8")
+
+preset = re.search(r"plug:preset\n\ta lv2:Parameter ;.*?\] \.\n", dsp, re.S)
+if preset is None:
+    fail("no scale points for the voicing in dsp.ttl")
+values = iter(range(100))
+numbered = re.sub(r"rdf:value [^ ;]+ ;", lambda _: "rdf:value %d ;" % next(values), preset.group(0))
+dsp = dsp.replace(preset.group(0), numbered)
+
+if "lv2:DistortionPlugin" not in dsp:
+    if dsp.count("\ta lv2:Plugin ;") != 1:
+        fail("cannot find the plug-in's class in dsp.ttl")
+    dsp = dsp.replace("\ta lv2:Plugin ;", "\ta lv2:Plugin , lv2:DistortionPlugin ;")
+
+dsp_file.write_text(dsp, encoding="utf-8")
+
+manifest_file = bundle / "manifest.ttl"
+manifest = manifest_file.read_text(encoding="utf-8")
+unnamed = r"\n<[^>\n]*>\n\ta pset:Preset ;\n(?:\t[^\n]*\n)*?\trdfs:label \"\" ;\n(?:\t[^\n]*\n)*?\tstate:state \[[^\]]*\] \.\n"
+manifest_file.write_text(re.sub(unnamed, "\n", manifest), encoding="utf-8")
