@@ -52,7 +52,7 @@ void appendLE (std::vector<char>& out, std::uint32_t value, int bytes)
 void writePlainFloatFormatChunk (const juce::File& file)
 {
     juce::MemoryBlock head;
-    if (! file.createInputStream() || file.createInputStream()->readIntoMemoryBlock (head, 4096) < 12)
+    if (const auto in = file.createInputStream(); in == nullptr || in->readIntoMemoryBlock (head, 4096) < 12)
         return;
 
     const auto* bytes = static_cast<const char*> (head.getData());
