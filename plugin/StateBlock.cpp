@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -51,22 +52,43 @@ bool isWellFormedUtf8 (const unsigned char* s, size_t length)
 
     return true;
 }
-/** Every character reference ("&#65;", "&#x41;") ends with its semicolon. JUCE's XML
-    reader steps past the end of the text when one is cut off there. */
-bool characterReferencesAreComplete (const char* s, size_t length)
+/** Every "&" starts one of XML's five named references or a complete character reference
+    ("&#65;", "&#x41;") to a character XML allows. JUCE's XML reader steps past the end of
+    its text on a character reference cut off there, and on anything else after "&" that it
+    takes for an entity of its own. Blocks written by the plug-in use nothing more. */
+bool referencesAreWellFormed (const char* s, size_t length)
 {
-    for (const char* p = s; (p = static_cast<const char*> (std::memchr (p, '&', (size_t) (s + length - p)))) != nullptr; ++p)
+    const std::string_view text (s, length);
+
+    for (auto amp = text.find ('&'); amp != std::string_view::npos; amp = text.find ('&', amp + 1))
     {
-        if (p + 1 >= s + length || p[1] != '#')
+        const auto rest = text.substr (amp + 1);
+
+        if (rest.rfind ("amp;", 0) == 0 || rest.rfind ("lt;", 0) == 0 || rest.rfind ("gt;", 0) == 0
+            || rest.rfind ("quot;", 0) == 0 || rest.rfind ("apos;", 0) == 0)
             continue;
 
-        const bool hex = p + 2 < s + length && (p[2] == 'x' || p[2] == 'X');
-        const char* digits = p + (hex ? 3 : 2);
-        const char* q = digits;
-        while (q < s + length && (hex ? std::isxdigit ((unsigned char) *q) : std::isdigit ((unsigned char) *q)))
-            ++q;
+        if (rest.empty() || rest[0] != '#')
+            return false;
 
-        if (q == digits || q >= s + length || *q != ';')
+        const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
+        const auto digits = rest.substr (hex ? 2 : 1);
+        const auto end = digits.find (';');
+        if (end == std::string_view::npos || end == 0 || end > 8)
+            return false;
+
+        unsigned long code = 0;
+        for (const char c : digits.substr (0, end))
+        {
+            if (! (hex ? std::isxdigit ((unsigned char) c) : std::isdigit ((unsigned char) c)))
+                return false;
+            code = code * (hex ? 16 : 10) + (unsigned long) (std::isdigit ((unsigned char) c) ? c - '0' : std::tolower (c) - 'a' + 10);
+        }
+
+        // The characters XML 1.0 allows.
+        const bool allowed = code == 0x9 || code == 0xa || code == 0xd || (code >= 0x20 && code <= 0xd7ff)
+                             || (code >= 0xe000 && code <= 0xfffd) || (code >= 0x10000 && code <= 0x10ffff);
+        if (! allowed)
             return false;
     }
     return true;
@@ -93,7 +115,7 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
 
     // Nothing but well-formed UTF-8 may reach JUCE's string and XML code.
     if (! isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (text), length)
-        || ! characterReferencesAreComplete (text, length))
+        || ! referencesAreWellFormed (text, length))
         return {};
 
     // The XML reader also loops forever on a processing instruction inside an element, so

@@ -196,7 +196,7 @@ TEST (State, OnlyWellFormedUtf8IsParsed)
     }
 }
 
-TEST (State, CharacterReferencesMustBeComplete)
+TEST (State, OnlyXmlsOwnReferencesAreParsed)
 {
     const auto parses = [] (const std::string& xml)
     {
@@ -204,9 +204,18 @@ TEST (State, CharacterReferencesMustBeComplete)
         return parseStateBlock (block.getData(), (int) block.getSize()) != nullptr;
     };
 
-    EXPECT_TRUE (parses ("<PARAMS note=\"&#65;&#x42;&amp;&lt;\"/>"));
-    for (const auto* cutOff : { "<PARAMS/>&#x", "<PARAMS/>&#x4", "<PARAMS/>&#", "<PARAMS/>&#12", "<PARAMS note=\"&#x;\"/>" })
-        EXPECT_FALSE (parses (cutOff)) << cutOff;
+    EXPECT_TRUE (parses ("<PARAMS note=\"&#65;&#x42;&amp;&lt;&gt;&quot;&apos;&#x10FFFF;&#9;\"/>"));
+
+    const char* refused[] = {
+        "<PARAMS/>&#x", "<PARAMS/>&#x4", "<PARAMS/>&#", "<PARAMS/>&#12",       // cut off by the end
+        "<PARAMS note=\"&#x;\"/>", "<PARAMS note=\"&#;\"/>",                 // no digits
+        "<PARAMS note=\"&#X0;\"/>", "<PARAMS note=\"&#1;\"/>",               // characters XML forbids
+        "<PARAMS note=\"&#xD800;\"/>", "<PARAMS note=\"&#x110000;\"/>",
+        "<PARAMS note=\"&#123456789;\"/>",                                    // too long
+        "<S>&<S>&#X0;", "<PARAMS note=\"&custom;\"/>", "<PARAMS note=\"a & b\"/>", // not XML's own
+    };
+    for (const auto* xml : refused)
+        EXPECT_FALSE (parses (xml)) << xml;
 }
 
 TEST (State, FuzzerFindingsChangeNothing)
@@ -214,6 +223,9 @@ TEST (State, FuzzerFindingsChangeNothing)
     const char* reproducers[] = {
         // Overlong UTF-8 that made JUCE's string copy write past its buffer.
         "56433221d552414d20e09a915053e09a9164e09a914d53e09a91e09a914d53e09a9164e09a914d53e09a9164",
+        // A reference that JUCE's XML reader took for an entity of its own made it read
+        // past the end of its text.
+        "56433221d500010a3c533e263c533e262358303b",
         // A character reference cut off by the end of the text made the XML reader read past it.
         "56433221d50116003c3f786d6c20222036616c3c2f504152414d533e75653d3c3441653c5030222038223f3e0a3c413e707265736526237800000000000000433e6a75",
     };
