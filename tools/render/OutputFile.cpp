@@ -40,11 +40,6 @@ OutputFile::Slot* claimSlot (const std::string& path)
     return nullptr;
 }
 
-[[noreturn]] void fail (const juce::File& target, const juce::String& why)
-{
-    throw RenderError ((target.getFullPathName() + ": " + why).toStdString());
-}
-
 juce::String kindOf (mode_t mode)
 {
     if (S_ISDIR (mode))  return "is a folder";
@@ -73,17 +68,17 @@ OutputFile::OutputFile (const juce::File& targetFile) : target (targetFile)
     const bool exists = ::lstat (target.getFullPathName().toRawUTF8(), &existing) == 0;
 
     if (! exists && errno != ENOENT)
-        fail (target, juce::String (std::strerror (errno)));
+        failAt (target, juce::String (std::strerror (errno)));
 
     if (exists && ! S_ISREG (existing.st_mode))
-        fail (target, kindOf (existing.st_mode));
+        failAt (target, kindOf (existing.st_mode));
 
     const auto folder = target.getParentDirectory();
     if (! folder.isDirectory())
-        fail (target, "the folder " + folder.getFullPathName() + " does not exist");
+        failAt (target, "the folder " + folder.getFullPathName() + " does not exist");
 
     if (::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
-        fail (target, "the folder " + folder.getFullPathName() + " is not writable");
+        failAt (target, "the folder " + folder.getFullPathName() + " is not writable");
 
     // A hidden name beside the target, made exclusively so that nothing else is overwritten.
     const auto extension = target.getFileExtension();
@@ -91,7 +86,7 @@ OutputFile::OutputFile (const juce::File& targetFile) : target (targetFile)
                        .getFullPathName().toStdString();
     const int fd = ::mkstemps (pattern.data(), (int) extension.getNumBytesAsUTF8());
     if (fd < 0)
-        fail (target, "cannot create a file in its folder: " + juce::String (std::strerror (errno)));
+        failAt (target, "cannot create a file in its folder: " + juce::String (std::strerror (errno)));
 
     ::fchmod (fd, modeForResult (exists ? &existing : nullptr));
     ::close (fd);
@@ -119,7 +114,7 @@ void OutputFile::commit()
 {
     // rename(2) replaces a regular file in one step and never follows a link.
     if (::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        fail (target, "cannot replace it: " + juce::String (std::strerror (errno)));
+        failAt (target, "cannot replace it: " + juce::String (std::strerror (errno)));
 
     committed = true;
     releaseSlot();

@@ -103,16 +103,15 @@ void setPlainValue (FerrovoxAudioProcessor& processor, const juce::String& id, f
 }
 
 /** Integer samples end at full scale: what lies beyond is clipped to it, and counted. */
-template <typename Sample>
-void clipToFullScale (juce::AudioBuffer<Sample>& buffer, int numSamples, RenderResult& result)
+void clipToFullScale (juce::AudioBuffer<float>& buffer, int numSamples, RenderResult& result)
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         for (auto* x = buffer.getWritePointer (ch); x != buffer.getWritePointer (ch) + numSamples; ++x)
-            if (std::abs (*x) > Sample (1))
+            if (std::abs (*x) > 1.0f)
             {
                 result.peakBeforeClipping = std::max (result.peakBeforeClipping, (double) std::abs (*x));
                 ++result.clippedSamples;
-                *x = *x > 0 ? Sample (1) : Sample (-1);
+                *x = *x > 0.0f ? 1.0f : -1.0f;
             }
 }
 
@@ -189,6 +188,11 @@ juce::String renderHelp()
         text << (i == 0 ? " " : ", ") << i << " " << voicings[i];
 
     return text + "\n";
+}
+
+void failAt (const juce::File& file, const juce::String& why)
+{
+    fail (file.getFullPathName() + ": " + why);
 }
 
 RenderOptions parseRenderArguments (const juce::StringArray& args)

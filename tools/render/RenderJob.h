@@ -45,6 +45,9 @@ struct RenderError : std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
+/** Throws a RenderError that names the file first: "PATH: why". */
+[[noreturn]] void failAt (const juce::File& file, const juce::String& why);
+
 /** Reads the command line (without the program name). Throws RenderError. */
 RenderOptions parseRenderArguments (const juce::StringArray& args);
 

@@ -7,11 +7,6 @@
 
 namespace
 {
-[[noreturn]] void fail (const juce::File& file, const juce::String& why)
-{
-    throw RenderError ((file.getFullPathName() + ": " + why).toStdString());
-}
-
 juce::String formatName (int format, int command)
 {
     SF_FORMAT_INFO formatInfo {};
@@ -116,18 +111,18 @@ void writePlainFloatFormatChunk (const juce::File& file)
 SoundFileReader::SoundFileReader (const juce::File& f) : file (f)
 {
     if (! file.existsAsFile())
-        fail (file, "input file not found");
+        failAt (file, "input file not found");
 
     handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
     if (handle == nullptr)
-        fail (file, juce::String ("cannot read it as audio (WAV, AIFF, FLAC and the other formats of libsndfile): ")
+        failAt (file, juce::String ("cannot read it as audio (WAV, AIFF, FLAC and the other formats of libsndfile): ")
                         + sf_strerror (nullptr));
 
     if (info.channels != 1 && info.channels != 2)
     {
         const auto what = description();
         sf_close (handle);
-        fail (file, what + ": only mono and stereo files are supported");
+        failAt (file, what + ": only mono and stereo files are supported");
     }
 }
 
@@ -149,7 +144,7 @@ void SoundFileReader::read (juce::AudioBuffer<float>& buffer, int numSamples)
 
     const auto got = sf_readf_float (handle, interleaved.data(), numSamples);
     if (got != numSamples)
-        fail (file, "cannot read it to the end: " + juce::String (sf_strerror (handle)));
+        failAt (file, "cannot read it to the end: " + juce::String (sf_strerror (handle)));
 
     for (size_t ch = 0; ch < channels; ++ch)
     {
@@ -163,12 +158,11 @@ void SoundFileReader::read (juce::AudioBuffer<float>& buffer, int numSamples)
 OutputFormat OutputFormat::forFile (const juce::File& target, int bits)
 {
     const auto extension = target.getFileExtension().toLowerCase();
-    OutputFormat format;
 
     if (extension == ".flac")
     {
         if (bits == 32)
-            fail (target, "FLAC holds integer samples only: use --bits 24");
+            failAt (target, "FLAC holds integer samples only: use --bits 24");
         return { SF_FORMAT_FLAC | SF_FORMAT_PCM_24, true };
     }
 
@@ -178,11 +172,10 @@ OutputFormat OutputFormat::forFile (const juce::File& target, int bits)
     else if (extension == ".aif" || extension == ".aiff")
         container = SF_FORMAT_AIFF;
     else
-        fail (target, "unknown output format " + extension.quoted() + " (choose .wav, .aiff or .flac)");
+        failAt (target, "unknown output format " + extension.quoted() + " (choose .wav, .aiff or .flac)");
 
-    format.integerSamples = bits == 24;
-    format.sndfileFormat = container | (format.integerSamples ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT);
-    return format;
+    const bool integerSamples = bits == 24;
+    return { container | (integerSamples ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT), integerSamples };
 }
 
 SoundFileWriter::SoundFileWriter (const juce::File& p, const juce::File& t, OutputFormat format, int numChannels, double sampleRate)
@@ -195,11 +188,11 @@ SoundFileWriter::SoundFileWriter (const juce::File& p, const juce::File& t, Outp
     info.format = format.sndfileFormat;
 
     if (! sf_format_check (&info))
-        fail (target, "cannot write " + describe (info));
+        failAt (target, "cannot write " + describe (info));
 
     handle = sf_open (path.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
     if (handle == nullptr)
-        fail (target, juce::String ("cannot write it: ") + sf_strerror (nullptr));
+        failAt (target, juce::String ("cannot write it: ") + sf_strerror (nullptr));
 
     if ((format.sndfileFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64)
         sf_command (handle, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
@@ -227,14 +220,14 @@ void SoundFileWriter::write (const juce::AudioBuffer<float>& buffer, int numSamp
     }
 
     if (sf_writef_float (handle, interleaved.data(), numSamples) != numSamples)
-        fail (target, "cannot write it: " + juce::String (sf_strerror (handle)));
+        failAt (target, "cannot write it: " + juce::String (sf_strerror (handle)));
 }
 
 void SoundFileWriter::close()
 {
     const int result = sf_close (std::exchange (handle, nullptr));
     if (result != 0)
-        fail (target, "cannot finish it: " + juce::String (sf_error_number (result)));
+        failAt (target, "cannot finish it: " + juce::String (sf_error_number (result)));
 
     if (floatWav)
         writePlainFloatFormatChunk (path);
