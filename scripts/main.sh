@@ -5,14 +5,19 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" "$root/build" -DFERROVOX_BUILD_TESTS=OFF -DFERROVOX_BUILD_BENCHMARKS=OFF -DFERROVOX_UPDATE_CHECK=ON \
-    -- Ferrovox_VST3 Ferrovox_LV2 Ferrovox_Standalone ferrovox-render ferrovox-demo-signal
+    -- Ferrovox_VST3 Ferrovox_LV2 Ferrovox_Presets Ferrovox_Standalone ferrovox-render ferrovox-demo-signal
 
 artefacts="$root/build/plugin/Ferrovox_artefacts/Release"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"
 rm -rf "$HOME/.vst3/Ferrovox.vst3" "$HOME/.lv2/Ferrovox.lv2"
 cp -r "$artefacts/VST3/Ferrovox.vst3" "$HOME/.vst3/"
 cp -r "$artefacts/LV2/Ferrovox.lv2" "$HOME/.lv2/"
-echo "Installed $HOME/.vst3/Ferrovox.vst3 and $HOME/.lv2/Ferrovox.lv2"
+# VST3 hosts on Linux look for presets under ~/.vst3/presets/<maker>/<plug-in>/.
+presets="$HOME/.vst3/presets/Ferrovox Audio/Ferrovox"
+rm -rf "$presets"
+mkdir -p "$presets"
+cp "$root"/build/presets/vst3/*.vstpreset "$presets/"
+echo "Installed $HOME/.vst3/Ferrovox.vst3 and $HOME/.lv2/Ferrovox.lv2 (both with the six voicings as presets)"
 echo "Standalone app: $artefacts/Standalone/Ferrovox"
 
 demo="$root/build/demo"

@@ -344,3 +344,66 @@ TEST (HostedVoicings, EachVoicingChosenByItsValueAppliesItsRowInEveryFormat)
                     << kFactoryPresets[(size_t) voicing].name << ": VST3 and LV2 differ at sample " << i;
     }
 }
+
+namespace
+{
+/** Runs a quarter of a second of silence: long enough for every glide to finish. */
+void settle (juce::AudioPluginInstance& instance)
+{
+    juce::AudioBuffer<float> silence (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 24; ++block)
+    {
+        silence.clear();
+        instance.processBlock (silence, midi);
+    }
+}
+
+juce::AudioBuffer<float> renderedSine (juce::AudioPluginInstance& instance)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.setSample (ch, i, (float) (0.7 * std::sin (i * 0.013 + ch)));
+    juce::MidiBuffer midi;
+    instance.processBlock (buffer, midi);
+    return buffer;
+}
+} // namespace
+
+// Hosts list LV2 presets in their preset menus; JUCE's hosting offers them as programs.
+TEST (HostedVoicings, EachLv2PresetLoadsLikeChoosingItsVoicing)
+{
+    const auto& lv2 = pluginsUnderTest[1];
+    for (int voicing = 0; voicing < (int) kFactoryPresets.size(); ++voicing)
+    {
+        const auto name = kFactoryPresets[(size_t) voicing].name;
+        auto chosen = load (lv2);
+        auto loaded = load (lv2);
+        ASSERT_TRUE (chosen != nullptr && loaded != nullptr);
+        chosen->prepareToPlay (48000.0, 512);
+        loaded->prepareToPlay (48000.0, 512);
+
+        const auto parameters = ownParameters (*chosen);
+        auto* preset = *std::find_if (parameters.begin(), parameters.end(), [] (auto* p) { return p->getName (100) == "Preset"; });
+        preset->setValueNotifyingHost ((float) voicing / 5.0f);
+
+        // A preset is a whole state: it replaces whatever the user had set before.
+        setRandomValues (*loaded, voicing + 1);
+        int program = 0;
+        while (program < loaded->getNumPrograms() && loaded->getProgramName (program) != name)
+            ++program;
+        ASSERT_LT (program, loaded->getNumPrograms()) << "no preset named " << name;
+        loaded->setCurrentProgram (program);
+
+        settle (*chosen);
+        settle (*loaded);
+        expectSameValues (hostView (*loaded), hostView (*chosen), name);
+
+        const auto expected = renderedSine (*chosen);
+        const auto actual = renderedSine (*loaded);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                ASSERT_NEAR (actual.getSample (ch, i), expected.getSample (ch, i), 1e-6f) << name << ": sample " << i;
+    }
+}

@@ -75,19 +75,23 @@ TEST_F (Lv2Bundle, VoicingScalePointsCarryPlainValuesInOrder)
     EXPECT_EQ (points, expected);
 }
 
-TEST_F (Lv2Bundle, EveryPresetHasAName)
+TEST_F (Lv2Bundle, PresetsAreTheSixVoicingsByName)
 {
     const auto presetClass = uri (LV2_PRESETS__Preset);
     const auto label = uri (LILV_NS_RDFS "label");
 
+    std::vector<std::string> names;
     LilvNodes* presets = lilv_plugin_get_related (plugin, presetClass.get());
     LILV_FOREACH (nodes, i, presets)
     {
         const auto* preset = lilv_nodes_get (presets, i);
         lilv_world_load_resource (world, preset);
         Node name (lilv_world_get (world, preset, label.get(), nullptr));
-        EXPECT_TRUE (name != nullptr && ! std::string (lilv_node_as_string (name.get())).empty())
-            << lilv_node_as_uri (preset) << " has no name";
+        names.push_back (name != nullptr ? lilv_node_as_string (name.get()) : "");
     }
     lilv_nodes_free (presets);
+
+    std::sort (names.begin(), names.end());
+    const std::vector<std::string> voicings { "DI", "Line Iron", "Line Nickel", "Mic In", "Saturator", "Vintage" };
+    EXPECT_EQ (names, voicings);
 }

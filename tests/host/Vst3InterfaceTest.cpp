@@ -1,7 +1,8 @@
 // The built VST3 driven through the SDK's interfaces in the orders real DAWs use when they
 // load, save and reopen a project. What the host reads back must be what was saved, and
 // the audio must be what a fresh instance given those values makes.
-#include "Vst3TestHost.h"
+#include "FactoryPresets.h"
+#include "Vst3Host.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 #include <functional>
 #include <thread>
 
-using namespace vst3_test_host;
+using namespace vst3_host;
 
 namespace
 {
@@ -259,4 +260,34 @@ TEST (Vst3Interface, HostLearnsEveryValueAVoicingWrites)
     for (const auto& value : diRow)
         EXPECT_NEAR (edits[host.idForTitle (value.title)], typed (host, value.title, value.text), 1e-6) << value.title;
     EXPECT_EQ (edits.count (host.idForTitle ("Preset")), 0u) << "the voicing itself is not re-announced";
+}
+
+// Hosts list the .vstpreset files in their preset browsers.
+TEST (Vst3Interface, EachVoicingPresetFileLoadsLikeChoosingTheVoicing)
+{
+    std::vector<std::vector<float>> silence (2, std::vector<float> (blockSize, 0.0f));
+
+    for (const auto& voicing : kFactoryPresets)
+    {
+        HostedInstance chosen (module(), sampleRate, blockSize);
+        chosen.activate();
+        const auto preset = chosen.idForTitle ("Preset");
+        const auto choice = typed (chosen, "Preset", voicing.name);
+        chosen.process (silence, { { preset, choice } });
+
+        // A preset is a whole state: it replaces what the user had set before.
+        HostedInstance loaded (module(), sampleRate, blockSize);
+        loaded.restoreState (savedProject());
+        loaded.activate();
+        loaded.processSilence (2);
+        loaded.loadPreset (std::string (FERROVOX_VST3_PRESETS_DIR "/") + voicing.name + ".vstpreset");
+        loaded.processSilence (2);
+
+        std::map<ParamID, ParamValue> expected;
+        for (const auto id : chosen.parameterIds())
+            expected[id] = chosen.controllerValue (id);
+        expected[preset] = choice; // the host sent this one; the plug-in does not report it back
+        expectHostSees (loaded, expected, voicing.name);
+        EXPECT_EQ (settledOutput (loaded), settledOutput (chosen)) << voicing.name;
+    }
 }

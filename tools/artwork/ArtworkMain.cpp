@@ -470,6 +470,31 @@ Image paintKnobStrip()
     return strip;
 }
 
+/** The application icon: the gold knob on a tile of the panel's metal. */
+Image paintIcon()
+{
+    constexpr float size = 256.0f, margin = 8.0f;
+    Image metal (Image::RGB, (int) size, (int) size, true);
+    paintBrushedMetal (metal, { 0, 0, (int) size, (int) size }, Colour (0xff565a61), Colour (0xff2e3135), 4);
+
+    Image icon (Image::ARGB, (int) size, (int) size, true);
+    Graphics g (icon);
+    juce::Path tile;
+    tile.addRoundedRectangle (margin, margin, size - 2 * margin, size - 2 * margin, 44.0f);
+    g.saveState();
+    g.reduceClipRegion (tile);
+    g.drawImageAt (metal, 0, 0);
+    for (auto c : { juce::Point<float> (40, 40), juce::Point<float> (216, 40), juce::Point<float> (40, 216), juce::Point<float> (216, 216) })
+        paintScrew (g, c, 8.0f, 0.5f + c.x * 0.01f);
+    g.restoreState();
+    g.setColour (Colours::black.withAlpha (0.6f));
+    g.strokePath (tile, juce::PathStrokeType (2.0f));
+
+    g.addTransform (juce::AffineTransform::scale (4.2f, 4.2f, size / 2, size / 2));
+    paintKnob (g, { size / 2, size / 2 }, juce::degreesToRadians (-40.0f));
+    return icon;
+}
+
 bool writePng (const Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -498,6 +523,7 @@ int main (int argc, char* argv[])
         { "knob.png", paintKnobStrip() },
         { "power_lit.png", paintPowerLit (background) },
         { "preset_strip.png", paintPresetStrip (background) },
+        { "icon.png", paintIcon() },
     };
 
     for (const auto& [name, image] : pictures)

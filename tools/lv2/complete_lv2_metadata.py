@@ -2,7 +2,9 @@
 - the voicing's scale points carry the parameter's plain values (0 to 5), which is what
   hosts send back when a user picks one (JUCE 7 writes normalised values there);
 - the plug-in is filed under the class that matches its VST3 category, Distortion;
-- presets without a name are dropped: the plug-in has no host programs of its own.
+- presets without a name are dropped: the plug-in has no host programs of its own;
+- the factory voicings described in the bundle's presets.ttl are listed in its manifest,
+  so hosts find them without reading every file.
 Safe to run again, and on a bundle that already says some of this itself.
 Usage: complete_lv2_metadata.py BUNDLE_DIR"""
 import pathlib
@@ -36,4 +38,13 @@ dsp_file.write_text(dsp, encoding="utf-8")
 manifest_file = bundle / "manifest.ttl"
 manifest = manifest_file.read_text(encoding="utf-8")
 unnamed = r"\n<[^>\n]*>\n\ta pset:Preset ;\n(?:\t[^\n]*\n)*?\trdfs:label \"\" ;\n(?:\t[^\n]*\n)*?\tstate:state \[[^\]]*\] \.\n"
-manifest_file.write_text(re.sub(unnamed, "\n", manifest), encoding="utf-8")
+manifest = re.sub(unnamed, "\n", manifest)
+
+presets = re.findall(r"\n(<[^>\n]+>)\n\ta pset:Preset ;\n\tlv2:appliesTo (<[^>\n]+>) ;\n\trdfs:label (\"[^\"\n]+\") ;",
+                     (bundle / "presets.ttl").read_text(encoding="utf-8"))
+if len(presets) == 0:
+    fail("no presets in presets.ttl")
+for uri, plugin, label in presets:
+    if uri + "\n" not in manifest:
+        manifest += "%s\n\ta pset:Preset ;\n\tlv2:appliesTo %s ;\n\trdfs:label %s ;\n\trdfs:seeAlso <presets.ttl> .\n\n" % (uri, plugin, label)
+manifest_file.write_text(manifest, encoding="utf-8")

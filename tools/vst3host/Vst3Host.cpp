@@ -1,17 +1,20 @@
-#include "Vst3TestHost.h"
+#include "Vst3Host.h"
 
 #include <pluginterfaces/base/ustring.h>
+#include <public.sdk/source/vst/vstpresetfile.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <dlfcn.h>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <stdexcept>
 
 using namespace Steinberg;
 
-namespace vst3_test_host
+namespace vst3_host
 {
 namespace
 {
@@ -346,6 +349,8 @@ HostedInstance::HostedInstance (PluginModule& module, double rate, int block)
     if (! found)
         throw std::runtime_error ("no audio effect class in the factory");
 
+    std::memcpy (componentClass, info.cid, sizeof (TUID));
+    pluginName = info.name;
     check (factory.createInstance (info.cid, Vst::IComponent::iid, (void**) &component), "create component");
     check (component->initialize (&objects->application), "initialize component");
     check (component->queryInterface (Vst::IAudioProcessor::iid, (void**) &processor), "audio processor");
@@ -515,6 +520,45 @@ void HostedInstance::restoreState (const std::vector<char>& state)
     synchroniseController (state);
 }
 
+void HostedInstance::savePreset (const std::string& path, const std::string& presetName)
+{
+    // Hosts show this name and the plug-in's in their preset browsers.
+    const auto metaInfo = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MetaInfo>\n"
+                          "\t<Attribute id=\"MediaType\" value=\"VstPreset\" type=\"string\" flags=\"writeProtected\"/>\n"
+                          "\t<Attribute id=\"PlugInName\" value=\"" + pluginName + "\" type=\"string\" flags=\"writeProtected\"/>\n"
+                          "\t<Attribute id=\"Name\" value=\"" + presetName + "\" type=\"string\"/>\n"
+                          "</MetaInfo>\n";
+    ByteStream preset;
+    if (! Vst::PresetFile::savePreset (&preset, FUID::fromTUID (componentClass), component, nullptr, metaInfo.c_str()))
+        throw std::runtime_error ("cannot write the preset " + presetName);
+
+    std::ofstream file (path, std::ios::binary);
+    file.write (preset.contents().data(), (std::streamsize) preset.contents().size());
+    if (! file.flush())
+        throw std::runtime_error ("cannot write " + path);
+}
+
+void HostedInstance::loadPreset (const std::string& path)
+{
+    std::ifstream file (path, std::ios::binary);
+    ByteStream preset ({ std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>() });
+    Vst::PresetFile reader (&preset);
+    if (! reader.readChunkList() || reader.getClassID() != FUID::fromTUID (componentClass))
+        throw std::runtime_error (path + " is not a preset of this plug-in");
+
+    const auto* entry = reader.getEntry (Vst::kComponentState);
+    if (entry == nullptr)
+        throw std::runtime_error (path + " holds no component state");
+
+    std::vector<char> state ((size_t) entry->size);
+    int32 read = 0;
+    preset.seek (entry->offset, IBStream::kIBSeekSet, nullptr);
+    preset.read (state.data(), (int32) state.size(), &read);
+    if (read != (int32) state.size())
+        throw std::runtime_error (path + " is cut short");
+    restoreState (state);
+}
+
 void HostedInstance::synchroniseController (const std::vector<char>& state)
 {
     ByteStream forController (state);
@@ -578,4 +622,4 @@ void HostedInstance::recordEdit (ParamID id, ParamValue value)
     edits[id] = value;
     pendingChanges.push_back ({ id, value });
 }
-} // namespace vst3_test_host
+} // namespace vst3_host

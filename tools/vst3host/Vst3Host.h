@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace vst3_test_host
+namespace vst3_host
 {
 using Steinberg::Vst::ParamID;
 using Steinberg::Vst::ParamValue;
@@ -81,6 +81,14 @@ public:
         changes for the next block, where they differ). */
     void restoreState (const std::vector<char>& state);
 
+    /** Writes the component's state as a VST3 preset file named `presetName`, through
+        the SDK's preset writer. Throws if the file cannot be written. */
+    void savePreset (const std::string& path, const std::string& presetName);
+
+    /** Reads a VST3 preset file through the SDK's preset reader and restores its component
+        state as `restoreState` does. Throws if the file is not a preset of this plug-in. */
+    void loadPreset (const std::string& path);
+
     /** The plug-in's own parameters (not the bypass switch), in the controller's order. */
     const std::vector<ParamID>& parameterIds() const { return ids; }
     ParamID idForTitle (const std::string& title) const;
@@ -105,6 +113,8 @@ private:
     Steinberg::Vst::IEditController* controller = nullptr;
     Steinberg::Vst::IAudioProcessor* processor = nullptr;
     Steinberg::Vst::ProcessContext context {};
+    Steinberg::TUID componentClass {};
+    std::string pluginName;
     double sampleRate;
     int blockSize;
     bool active = false;
@@ -117,4 +127,4 @@ private:
     std::map<ParamID, ParamValue> edits;
     std::vector<ParameterChange> pendingChanges;
 };
-} // namespace vst3_test_host
+} // namespace vst3_host
