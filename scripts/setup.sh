@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     lilv-utils liblilv-dev lv2-dev ardour sox python3 libsndfile1-dev sndfile-programs
     xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-vlgothic
+    dpkg-dev file lintian desktop-file-utils man-db
 )
 
 missing=()

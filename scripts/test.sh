@@ -44,7 +44,7 @@ run_ctest asan "$root/build-asan" -L fuzz
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest tsan "$root/build-tsan" -L concurrency
 
 # Every label that must have run, with the number of tests it ran.
-required=(release/unit release/host release/daw release/gui release/lifetime release/concurrency
+required=(release/unit release/host release/daw release/gui release/lifetime release/concurrency release/package
           asan/lifetime asan/unit asan/fuzz tsan/concurrency)
 echo
 echo "Tests run, by build and label:"

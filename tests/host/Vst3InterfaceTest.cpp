@@ -265,6 +265,9 @@ TEST (Vst3Interface, HostLearnsEveryValueAVoicingWrites)
 // Hosts list the .vstpreset files in their preset browsers.
 TEST (Vst3Interface, EachVoicingPresetFileLoadsLikeChoosingTheVoicing)
 {
+    // The package test points this at the installed presets.
+    const char* installed = std::getenv ("FERROVOX_VST3_PRESETS");
+    const std::string folder = installed != nullptr ? installed : FERROVOX_VST3_PRESETS_DIR;
     std::vector<std::vector<float>> silence (2, std::vector<float> (blockSize, 0.0f));
 
     for (const auto& voicing : kFactoryPresets)
@@ -280,7 +283,7 @@ TEST (Vst3Interface, EachVoicingPresetFileLoadsLikeChoosingTheVoicing)
         loaded.restoreState (savedProject());
         loaded.activate();
         loaded.processSilence (2);
-        loaded.loadPreset (std::string (FERROVOX_VST3_PRESETS_DIR "/") + voicing.name + ".vstpreset");
+        loaded.loadPreset (folder + "/" + voicing.name + ".vstpreset");
         loaded.processSilence (2);
 
         std::map<ParamID, ParamValue> expected;

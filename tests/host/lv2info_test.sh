@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Reads the built LV2 bundle the way lilv-based hosts do: the URI resolves, the name,
-# the audio and control ports are right, and the 19 parameters are declared.
+# the audio and control ports are right, the six voicings are listed as presets, and
+# the 19 parameters are declared.
 set -u
 bundle=$1
 uri=$2
@@ -24,6 +25,10 @@ ports() { awk -v RS= -v a="$1" -v b="$2" 'index($0, a) && index($0, b) { n++ } E
 check "two audio inputs" test "$(ports "lv2core#AudioPort" "lv2core#InputPort")" -eq 2
 check "two audio outputs" test "$(ports "lv2core#AudioPort" "lv2core#OutputPort")" -eq 2
 check "atom control input" grep -qE "Symbol:\s+in$" <<<"$info"
+check "no author e-mail that is really a file path" test -z "$(grep -E "Author Email:.*file:" <<<"$info")"
+for voicing in "Line Iron" "Line Nickel" "Mic In" "DI" "Vintage" "Saturator"; do
+    check "preset \"$voicing\" listed" grep -qxE "\s+(Presets:\s+)?$voicing" <<<"$info"
+done
 
 ttl="$bundle/dsp.ttl"
 check "19 parameters declared" test "$(grep -c "a lv2:Parameter" "$ttl")" -eq 19

@@ -2,6 +2,7 @@
 - the voicing's scale points carry the parameter's plain values (0 to 5), which is what
   hosts send back when a user picks one (JUCE 7 writes normalised values there);
 - the plug-in is filed under the class that matches its VST3 category, Distortion;
+- an empty maintainer e-mail address is left out (hosts showed the file's own path);
 - presets without a name are dropped: the plug-in has no host programs of its own;
 - the factory voicings described in the bundle's presets.ttl are listed in its manifest,
   so hosts find them without reading every file.
@@ -33,6 +34,7 @@ if "lv2:DistortionPlugin" not in dsp:
         fail("cannot find the plug-in's class in dsp.ttl")
     dsp = dsp.replace("\ta lv2:Plugin ;", "\ta lv2:Plugin , lv2:DistortionPlugin ;")
 
+dsp = dsp.replace("\t\tfoaf:mbox <> ;\n", "")
 dsp_file.write_text(dsp, encoding="utf-8")
 
 manifest_file = bundle / "manifest.ttl"
