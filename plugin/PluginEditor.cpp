@@ -14,21 +14,6 @@ using namespace WindowLayout;
 
 constexpr int columns = 6;
 
-struct PanelKnob
-{
-    const char* paramID;
-    const char* caption;
-};
-
-// The expert panel, row by row; the captions are the window's own short texts.
-constexpr PanelKnob panelKnobs[] {
-    { ParamIDs::drive, "Drive (dB)" }, { ParamIDs::trim, "Output Trim (dB)" }, { ParamIDs::substeps, "Substeps" },
-    { ParamIDs::N1, "N1" },            { ParamIDs::N2, "N2" },                 { ParamIDs::R1, "R1" },
-    { ParamIDs::R2, "R2" },            { ParamIDs::Lsig1, "Lsig1(H)" },        { ParamIDs::Lsig2, "Lsig2(H)" },
-    { ParamIDs::RL, "RL(ohm)" },       { ParamIDs::Ac, "Area(m^2)" },          { ParamIDs::lc, "Path(m)" },
-    { ParamIDs::Ms, "Ms(A/m)" },       { ParamIDs::a_ja, "a(A/m)" },           { ParamIDs::k_ja, "k(A/m)" },
-    { ParamIDs::c_rev, "c" },          { ParamIDs::alpha, "alpha" },
-};
 } // namespace
 
 //==============================================================================
@@ -47,8 +32,9 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
     knobLookAndFeel = std::make_unique<CustomLookAndFeel_KnobSlider>();
     setupSquareLookAndFeelColours (*knobLookAndFeel);
 
-    for (const auto& knob : panelKnobs)
-        addParam (knob.paramID, knob.caption);
+    // The expert panel, row by row, in the host's order.
+    for (std::size_t i = 0; i < kModelParameters.size(); ++i)
+        addParam (inHostOrder (i).id, inHostOrder (i).caption);
 
     for (int i = 0; i < (int) kFactoryPresets.size(); ++i)
         addPresetButton (i);

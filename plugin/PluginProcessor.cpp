@@ -9,34 +9,12 @@
 
 namespace
 {
-// The snapshot's order: the physical fields, then drive, trim and substeps.
-constexpr std::array<const char*, 17> snapshotParameterIDs {
-    ParamIDs::N1, ParamIDs::N2,   ParamIDs::R1,   ParamIDs::R2,    ParamIDs::Lsig1, ParamIDs::Lsig2,
-    ParamIDs::RL, ParamIDs::Ac,   ParamIDs::lc,   ParamIDs::Ms,    ParamIDs::a_ja,  ParamIDs::k_ja,
-    ParamIDs::c_rev, ParamIDs::alpha, ParamIDs::drive, ParamIDs::trim, ParamIDs::substeps
-};
-
-enum SnapshotSlot { driveSlot = 14, trimSlot = 15, substepsSlot = 16 };
-
-/** Loads the snapshot into a model; the eleven circuit and core values are scaled by `spread`. */
+/** Loads the snapshot into a model; the circuit and core values marked for it are scaled by `spread`. */
 void copySnapshotInto (TransformerModel& model, const FerrovoxAudioProcessor::ParamSnapshot& s, double spread)
 {
-    model.N1 = s.N1;
-    model.N2 = s.N2;
-    model.R1 = s.R1 * spread;
-    model.R2 = s.R2 * spread;
-    model.Lsig1 = s.Lsig1 * spread;
-    model.Lsig2 = s.Lsig2 * spread;
-    model.RL = s.RL * spread;
-    model.Ac = s.Ac * spread;
-    model.lc = s.lc * spread;
-    model.Ms = s.Ms * spread;
-    model.a_ja = s.a_ja * spread;
-    model.k_ja = s.k_ja * spread;
-    model.c_rev = s.c_rev * spread;
-    model.alpha = s.alpha;
-    model.drive = s.drive;
-    model.trimDb = s.trimDb;
+    for (const auto& p : kModelParameters)
+        if (p.modelField != nullptr)
+            model.*p.modelField = p.spread ? s.*p.snapshotField * spread : s.*p.snapshotField;
     model.substeps = s.substeps;
 
     model.sanitizeParams();
@@ -81,8 +59,8 @@ FerrovoxAudioProcessor::CachedParameters FerrovoxAudioProcessor::lookUpParameter
     cached.preset = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (ParamIDs::preset));
     cached.power = apvts.getRawParameterValue (ParamIDs::power);
 
-    for (size_t i = 0; i < snapshotParameterIDs.size(); ++i)
-        cached.values[i] = apvts.getRawParameterValue (snapshotParameterIDs[i]);
+    for (size_t i = 0; i < kModelParameters.size(); ++i)
+        cached.values[i] = apvts.getRawParameterValue (kModelParameters[i].id);
 
     return cached;
 }
@@ -161,18 +139,16 @@ void FerrovoxAudioProcessor::checkForNewPreset()
 
 void FerrovoxAudioProcessor::takeSnapshot()
 {
-    const auto value = [this] (size_t slot) { return (double) params.values[slot]->load (std::memory_order_relaxed); };
+    for (size_t i = 0; i < kModelParameters.size(); ++i)
+    {
+        const auto& p = kModelParameters[i];
+        const auto value = (double) params.values[i]->load (std::memory_order_relaxed);
 
-    auto& s = paramSnapshot;
-    double* physical[] = { &s.N1, &s.N2, &s.R1, &s.R2, &s.Lsig1, &s.Lsig2, &s.RL,
-                           &s.Ac, &s.lc, &s.Ms, &s.a_ja, &s.k_ja, &s.c_rev, &s.alpha };
-
-    for (size_t i = 0; i < std::size (physical); ++i)
-        *physical[i] = value (i);
-
-    s.drive = 10.0 * std::pow (10.0, value (driveSlot) / 20.0);
-    s.trimDb = value (trimSlot);
-    s.substeps = (std::int32_t) value (substepsSlot);
+        if (p.unit == ModelUnit::wholeNumber)
+            paramSnapshot.substeps = (std::int32_t) value;
+        else
+            paramSnapshot.*p.snapshotField = p.unit == ModelUnit::linearDrive ? 10.0 * std::pow (10.0, value / 20.0) : value;
+    }
 }
 
 void FerrovoxAudioProcessor::applyPreset (int index, bool resyncModels)
@@ -180,16 +156,14 @@ void FerrovoxAudioProcessor::applyPreset (int index, bool resyncModels)
     const juce::ScopedValueSetter<bool> applying (applyingPreset, true);
     const auto& row = kFactoryPresets[(size_t) index];
 
-    const double physical[] = { row.N1, row.N2, row.R1, row.R2, row.Lsig1, row.Lsig2, row.RL,
-                                row.Ac, row.lc, row.Ms, row.a_ja, row.k_ja, row.c_rev, row.alpha };
-
-    for (size_t i = 0; i < std::size (physical); ++i)
-        setParameterValue (snapshotParameterIDs[i], physical[i]);
-
-    // A voicing always starts from unity drive.
-    setParameterValue (ParamIDs::drive, 0.0);
-    setParameterValue (ParamIDs::trim, row.trim);
-    setParameterValue (ParamIDs::substeps, (double) row.substeps);
+    // In the table's order; a voicing always starts from unity drive.
+    for (const auto& p : kModelParameters)
+    {
+        if (p.unit == ModelUnit::wholeNumber)
+            setParameterValue (p.id, (double) row.substeps);
+        else
+            setParameterValue (p.id, p.voicingValue != nullptr ? row.*p.voicingValue : 0.0);
+    }
 
     if (resyncModels)
         syncParamsToModel();

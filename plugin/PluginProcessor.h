@@ -16,14 +16,7 @@ class FerrovoxAudioProcessor final : public juce::AudioProcessor,
 {
 public:
     //==============================================================================
-    /** The parameters as the models want them: physical units, linear drive. */
-    struct ParamSnapshot
-    {
-        double N1 = 500.0, N2 = 500.0, R1 = 0.5, R2 = 0.5, Lsig1 = 0.001, Lsig2 = 0.001, RL = 600.0,
-               Ac = 0.00025, lc = 0.15, Ms = 800000.0, a_ja = 150.0, k_ja = 100.0, c_rev = 0.2,
-               alpha = 0.0001, drive = 10.0, trimDb = 0.0;
-        std::int32_t substeps = 1;
-    };
+    using ParamSnapshot = ::ParamSnapshot;
 
     FerrovoxAudioProcessor();
     ~FerrovoxAudioProcessor() override;
@@ -90,7 +83,7 @@ private:
     {
         juce::AudioParameterChoice* preset = nullptr;
         std::atomic<float>* power = nullptr;
-        std::array<std::atomic<float>*, 17> values {}; // drive, trim, substeps, N1 ... alpha
+        std::array<std::atomic<float>*, 17> values {}; // in the order of kModelParameters
     };
 
     CachedParameters lookUpParameters();

@@ -116,3 +116,29 @@ TEST (Parameters, EveryChangeAndOnlyAChangeRaisesTheDirtyFlag)
     drive->setValueNotifyingHost (drive->getValue());
     EXPECT_FALSE (p.paramsDirty.load()) << "setting the same value is no change";
 }
+
+TEST (Parameters, AVoicingWritesThePhysicalDescriptionFirstThenDriveTrimAndSubsteps)
+{
+    struct WriteRecorder final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor* p, int index, float) override
+        {
+            ids.add (dynamic_cast<juce::RangedAudioParameter&> (*p->getParameters()[index]).getParameterID());
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        juce::StringArray ids;
+    };
+
+    FerrovoxAudioProcessor p;
+    p.prepareToPlay (48000.0, 64);
+    setPlainValue (p, "preset", 3.0f);
+
+    WriteRecorder recorder;
+    p.addListener (&recorder);
+    runEmptyBlock (p);
+    p.removeListener (&recorder);
+
+    const juce::StringArray expected { "N1", "N2", "R1", "R2", "Lsig1", "Lsig2", "RL", "Ac", "lc",
+                                       "Ms", "a_ja", "k_ja", "c_rev", "alpha", "drive", "trim", "substeps" };
+    EXPECT_EQ (recorder.ids, expected);
+}
