@@ -21,11 +21,6 @@ juce::String about (const char* soundDesign, const char* uiDesign, const char* d
 }
 } // namespace
 
-bool prefersJapanese (const juce::String& languageCode)
-{
-    return languageCode.startsWith ("ja");
-}
-
 AboutTexts aboutTextsFor (bool japanese)
 {
     // The blanks inside the texts are deliberate.

@@ -9,8 +9,5 @@ struct AboutTexts
     juce::String promptTitle, promptMessage, yesButton, noButton;
 };
 
-/** Japanese exactly when the language code begins with "ja" (case-sensitive). */
-bool prefersJapanese (const juce::String& languageCode);
-
 /** The texts in Japanese or English. */
 AboutTexts aboutTextsFor (bool japanese);

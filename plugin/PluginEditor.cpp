@@ -23,7 +23,8 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
 }
 
 FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor& p, const juce::URL& updateQuery)
-    : AudioProcessorEditor (p), audioProcessor (p)
+    : AudioProcessorEditor (p), audioProcessor (p),
+      aboutDialogs ([] { UpdateCheck::websiteUrl().launchInDefaultBrowser(); })
 {
     const auto typeface = typefaceForLanguage (firstPreferredLanguage());
     if (typeface.isNotEmpty())
@@ -59,23 +60,6 @@ FerrovoxAudioProcessorEditor::~FerrovoxAudioProcessorEditor()
 
     logoButton.setLookAndFeel (nullptr);
     notificationButton.setLookAndFeel (nullptr);
-}
-
-juce::String FerrovoxAudioProcessorEditor::typefaceForLanguage (const juce::String& language)
-{
-   #if JUCE_MAC
-    if (language.startsWith ("zh"))
-        return "PingFang SC";
-    if (language.startsWith ("ja"))
-        return "Arial Unicode MS";
-   #else
-    // Those typefaces exist only on macOS. Elsewhere use a TrueType family that holds Latin
-    // as well as kana and CJK ideographs: JUCE draws each text in one typeface, and on Linux
-    // it cannot draw from font collections (.ttc), where most CJK families live.
-    if (language.startsWith ("zh") || language.startsWith ("ja"))
-        return "VL Gothic";
-   #endif
-    return {};
 }
 
 //==============================================================================
@@ -275,55 +259,5 @@ void FerrovoxAudioProcessorEditor::presetClicked (int index)
 
 void FerrovoxAudioProcessorEditor::showAboutDialog()
 {
-    const auto texts = aboutTextsFor (prefersJapanese (firstPreferredLanguage()));
-
-    if (! updateAvailable->load())
-    {
-        showAboutBox (texts.aboutTitle, texts.aboutBody);
-        return;
-    }
-
-    updatePromptWindow = std::make_unique<juce::AlertWindow> (texts.promptTitle, texts.promptMessage,
-                                                              juce::MessageBoxIconType::WarningIcon, nullptr);
-    updatePromptWindow->addButton (texts.yesButton, 1);
-    updatePromptWindow->addButton (texts.noButton, 2);
-
-    // The window may close while the prompt is open: the handler must not reach a
-    // destroyed editor.
-    const SafePointer<FerrovoxAudioProcessorEditor> editor (this);
-    const auto title = texts.aboutTitle, body = texts.aboutBody;
-    updatePromptWindow->enterModalState (true, juce::ModalCallbackFunction::create ([editor, title, body] (int result)
-    {
-        if (editor != nullptr)
-            editor->promptAnswered (result, title, body);
-    }), false);
-    updatePromptWindow->grabKeyboardFocus();
-}
-
-void FerrovoxAudioProcessorEditor::promptAnswered (int result, const juce::String& aboutTitle, const juce::String& aboutBody)
-{
-    updatePromptWindow->exitModalState (result);
-    updatePromptWindow->setVisible (false);
-
-    if (result == 1)
-        UpdateCheck::websiteUrl().launchInDefaultBrowser();
-    else
-        showAboutBox (aboutTitle, aboutBody); // "No, check later", or Escape (0)
-}
-
-void FerrovoxAudioProcessorEditor::showAboutBox (const juce::String& title, const juce::String& body)
-{
-    aboutWindow = std::make_unique<juce::AlertWindow> (title, body, juce::MessageBoxIconType::NoIcon, nullptr);
-    aboutWindow->addButton ("  OK  ", 1);
-
-    const SafePointer<FerrovoxAudioProcessorEditor> editor (this);
-    aboutWindow->enterModalState (true, juce::ModalCallbackFunction::create ([editor] (int result)
-    {
-        if (editor != nullptr)
-        {
-            editor->aboutWindow->exitModalState (result);
-            editor->aboutWindow->setVisible (false);
-        }
-    }), false);
-    aboutWindow->grabKeyboardFocus();
+    aboutDialogs.show (aboutTextsFor (prefersJapanese (firstPreferredLanguage())), updateAvailable->load());
 }

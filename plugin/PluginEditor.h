@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AboutDialogs.h"
 #include "LookAndFeel.h"
 #include "PluginProcessor.h"
 
@@ -28,10 +29,6 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** The default sans-serif typeface for a preferred language, or empty to keep the
-        framework's: Chinese and Japanese need a typeface with their glyphs. */
-    static juce::String typefaceForLanguage (const juce::String& language);
-
 private:
     //==============================================================================
     void timerCallback() override;
@@ -48,8 +45,6 @@ private:
     void layOutKnobGrid();
     void layOutCover();
     void showAboutDialog();
-    void showAboutBox (const juce::String& title, const juce::String& body);
-    void promptAnswered (int result, const juce::String& aboutTitle, const juce::String& aboutBody);
 
     /** Leaves only the framework's hover and press highlight of a text button. */
     static void makeTransparent (juce::TextButton&);
@@ -74,8 +69,7 @@ private:
 
     // Shared with the release check's thread, which may finish after the window closed.
     const std::shared_ptr<std::atomic<bool>> updateAvailable = std::make_shared<std::atomic<bool>> (false);
-    std::unique_ptr<juce::AlertWindow> updatePromptWindow;
-    std::unique_ptr<juce::AlertWindow> aboutWindow;
+    AboutDialogs aboutDialogs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FerrovoxAudioProcessorEditor)
 };

@@ -52,3 +52,25 @@ juce::String firstPreferredLanguage()
     });
    #endif
 }
+
+bool prefersJapanese (const juce::String& languageCode)
+{
+    return languageCode.startsWith ("ja");
+}
+
+juce::String typefaceForLanguage (const juce::String& language)
+{
+   #if JUCE_MAC
+    if (language.startsWith ("zh"))
+        return "PingFang SC";
+    if (language.startsWith ("ja"))
+        return "Arial Unicode MS";
+   #else
+    // Those typefaces exist only on macOS. Elsewhere use a TrueType family that holds Latin
+    // as well as kana and CJK ideographs: JUCE draws each text in one typeface, and on Linux
+    // it cannot draw from font collections (.ttc), where most CJK families live.
+    if (language.startsWith ("zh") || language.startsWith ("ja"))
+        return "VL Gothic";
+   #endif
+    return {};
+}

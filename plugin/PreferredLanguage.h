@@ -12,3 +12,10 @@ juce::String firstPreferredLanguage();
     systems: the first entry of LANGUAGE, else LC_ALL, LC_MESSAGES, LANG. "C", "POSIX"
     and empty values name no language. */
 juce::String firstPreferredLanguageFromEnvironment (const std::function<juce::String (const char*)>& lookUp);
+
+/** Japanese exactly when the language code begins with "ja" (case-sensitive). */
+bool prefersJapanese (const juce::String& languageCode);
+
+/** The default sans-serif typeface for a language, or empty to keep the framework's:
+    Chinese and Japanese need a typeface with their glyphs. */
+juce::String typefaceForLanguage (const juce::String& language);

@@ -333,11 +333,3 @@ TEST (BadgeLookAndFeel, IgnoresTheImageItIsGiven)
     EXPECT_EQ (a.getPixelAt (11, 8).getARGB(), 0xffffffff) << "white bar";
     EXPECT_EQ (a.getPixelAt (11, 18).getARGB(), 0xffffffff) << "white dot";
 }
-
-TEST (Typeface, ChineseAndJapaneseGetATypefaceWithTheirGlyphs)
-{
-    EXPECT_TRUE (FerrovoxAudioProcessorEditor::typefaceForLanguage ("zh_TW.UTF-8").isNotEmpty());
-    EXPECT_TRUE (FerrovoxAudioProcessorEditor::typefaceForLanguage ("ja-JP").isNotEmpty());
-    EXPECT_TRUE (FerrovoxAudioProcessorEditor::typefaceForLanguage ("en_GB").isEmpty());
-    EXPECT_TRUE (FerrovoxAudioProcessorEditor::typefaceForLanguage ({}).isEmpty());
-}

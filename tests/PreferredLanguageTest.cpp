@@ -30,3 +30,21 @@ TEST (PreferredLanguage, FirstSetVariableInPriorityOrder)
         EXPECT_EQ (result, c.expected) << "case expecting \"" << c.expected << "\"";
     }
 }
+
+TEST (PreferredLanguage, JapaneseExactlyWhenTheCodeBeginsWithJa)
+{
+    const struct { const char* code; bool japanese; } cases[] = {
+        { "ja", true }, { "ja-JP", true }, { "ja_JP.UTF-8", true }, { "jv", false }, { "en-JP", false },
+        { "JA", false }, { "", false }, { "en_GB", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (prefersJapanese (c.code), c.japanese) << c.code;
+}
+
+TEST (Typeface, ChineseAndJapaneseGetATypefaceWithTheirGlyphs)
+{
+    EXPECT_TRUE (typefaceForLanguage ("zh_TW.UTF-8").isNotEmpty());
+    EXPECT_TRUE (typefaceForLanguage ("ja-JP").isNotEmpty());
+    EXPECT_TRUE (typefaceForLanguage ("en_GB").isEmpty());
+    EXPECT_TRUE (typefaceForLanguage ({}).isEmpty());
+}

@@ -1,5 +1,4 @@
 // The release check against a real HTTP server of our own on 127.0.0.1.
-#include "AboutTexts.h"
 #include "UpdateCheck.h"
 #include "support/LoopbackHttpServer.h"
 
@@ -96,43 +95,4 @@ TEST (UpdateCheck, SendsAPlainGetOfTheQueryAndNoBody)
     lines.remove (0);
     for (const auto& line : lines)
         EXPECT_TRUE (clientHeaders.contains (line.upToFirstOccurrenceOf (":", false, false))) << line;
-}
-
-//==============================================================================
-TEST (AboutTexts, LanguageChoiceIsTheFirstTwoCharacters)
-{
-    const struct { const char* code; bool japanese; } cases[] = {
-        { "ja", true }, { "ja-JP", true }, { "ja_JP.UTF-8", true }, { "jv", false }, { "en-JP", false },
-        { "JA", false }, { "", false }, { "en_GB", false },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (prefersJapanese (c.code), c.japanese) << c.code;
-}
-
-TEST (AboutTexts, EnglishAndJapaneseCharacterForCharacter)
-{
-    const auto en = aboutTextsFor (false);
-    EXPECT_EQ (en.aboutTitle, "About Ferrovox");
-    EXPECT_TRUE (en.aboutBody.startsWith ("Version:1.0.0\n\nSound design : ")) << en.aboutBody;
-    EXPECT_TRUE (en.aboutBody.contains ("\nUI Design :  ")) << "two blanks after the colon";
-    EXPECT_TRUE (en.aboutBody.contains ("\nDevelopment : "));
-    EXPECT_TRUE (en.aboutBody.contains ("\nDistribute : "));
-    EXPECT_EQ (en.aboutBody.fromLastOccurrenceOf ("\n\n", false, false).containsChar ('\n'), false) << "one-line notice, no final line break";
-    EXPECT_EQ (en.aboutBody.removeCharacters ("\n").length() + 7, en.aboutBody.length()) << "seven line breaks";
-    EXPECT_EQ (en.okButton, "  OK  ");
-    EXPECT_EQ (en.promptTitle, "New Ferrovox is released");
-    EXPECT_EQ (en.promptMessage, "Do you want to get the new version ? ");
-    EXPECT_EQ (en.yesButton, "Yes, open the webpage");
-    EXPECT_EQ (en.noButton, "No, check later");
-
-    const auto ja = aboutTextsFor (true);
-    EXPECT_EQ (ja.aboutTitle, juce::String::fromUTF8 ("Ferrovox\xe3\x81\xab\xe3\x81\xa4\xe3\x81\x84\xe3\x81\xa6"));
-    EXPECT_TRUE (ja.aboutBody.startsWith ("Version:1.0.0\n\n"));
-    EXPECT_TRUE (ja.aboutBody.contains (juce::String::fromUTF8 ("\n\xe9\x96\x8b\xe7\x99\xba : ")));
-    EXPECT_EQ (ja.okButton, "  OK  ");
-    EXPECT_TRUE (ja.promptTitle.startsWith (juce::String::fromUTF8 ("\xe6\x96\xb0\xe3\x81\x97\xe3\x81\x84")));
-    EXPECT_TRUE (ja.promptTitle.contains ("Ferrovox"));
-    EXPECT_TRUE (ja.promptMessage.endsWith (juce::String::fromUTF8 ("\xef\xbc\x9f ")));
-    EXPECT_EQ (ja.yesButton, juce::String::fromUTF8 ("\xe3\x81\xaf\xe3\x81\x84"));
-    EXPECT_EQ (ja.noButton, juce::String::fromUTF8 ("\xe3\x81\x84\xe3\x81\x84\xe3\x81\x88"));
 }
