@@ -8,13 +8,7 @@
 #include "UpdateCheck.h"
 #include "WindowLayout.h"
 
-namespace
-{
 using namespace WindowLayout;
-
-constexpr int columns = 6;
-
-} // namespace
 
 //==============================================================================
 FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor& p)
@@ -68,7 +62,7 @@ void FerrovoxAudioProcessorEditor::addParam (const juce::String& paramID, const 
     auto* slider = paramSliders.add (std::make_unique<juce::Slider>());
     slider->setLookAndFeel (knobLookAndFeel.get());
     slider->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 82, 30);
+    slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 82, knobTextBoxHeight);
     addAndMakeVisible (slider);
 
     auto* label = paramLabels.add (std::make_unique<juce::Label> (juce::String(), labelText));
@@ -178,35 +172,17 @@ void FerrovoxAudioProcessorEditor::resized()
 
 void FerrovoxAudioProcessorEditor::layOutPresetButtons()
 {
-    auto strip = stripArea;
-    const int buttonWidth = strip.getWidth() / juce::jmax (1, presetButtons.size());
-
-    for (auto* button : presetButtons)
-        button->setBounds (strip.removeFromLeft (juce::jmin (buttonWidth, strip.getWidth())).reduced (2));
+    for (int i = 0; i < presetButtons.size(); ++i)
+        presetButtons[i]->setBounds (presetButtonCell (i, presetButtons.size()));
 }
 
 void FerrovoxAudioProcessorEditor::layOutKnobGrid()
 {
-    auto area = getLocalBounds().reduced (10);
-    const int top = juce::jmin (100, area.getHeight());
-    area.removeFromTop (top);
-    const auto grid = area.reduced (6);
-
-    const int n = paramSliders.size();
-    const int rows = (n + columns - 1) / columns;
-    const int colW = grid.getWidth() / columns;
-    const int rowH = rows > 0 ? grid.getHeight() / rows : 0;
-    const int cellW = juce::jmax (0, colW - 16);
-    const int cellH = juce::jmax (0, rowH - 16);
-    const int captionH = juce::jmin (20, cellH);
-    const int knobH = cellH - captionH;
-
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < paramSliders.size(); ++i)
     {
-        const int x = 24 + colW * (i % columns);
-        const int y = top + 24 + rowH * (i / columns);
-        paramLabels[i]->setBounds (x, y, cellW, captionH);
-        paramSliders[i]->setBounds (x, y + captionH, cellW, knobH);
+        const auto cell = knobCell (i, paramSliders.size());
+        paramLabels[i]->setBounds (cell.caption);
+        paramSliders[i]->setBounds (cell.knob);
     }
 }
 

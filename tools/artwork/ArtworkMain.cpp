@@ -2,6 +2,7 @@
 //   ferrovox-artwork OUTPUT_FOLDER
 // The lit pictures are painted over copies of the background, so their unlit parts are
 // the background pixel for pixel and line up with it in the window.
+#include "ParameterTable.h"
 #include "WindowLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,7 +25,8 @@ const Rectangle<int> plateArea = WindowLayout::closeArea;
 const int coverTop = WindowLayout::coverArea.getY();
 constexpr int knobSize = 52, knobFrames = 65;
 
-const char* const presetNames[] = { "Line Iron", "Line Nickel", "Mic In", "DI", "Vintage", "Saturator" };
+constexpr int numVoicings = (int) kFactoryPresets.size();
+constexpr int numKnobs = (int) kModelParameters.size();
 
 juce::Font font (float height, bool bold)
 {
@@ -182,7 +184,7 @@ void paintPowerButton (Graphics& g, Rectangle<float> area, bool lit)
 
 Rectangle<float> presetButtonArea (int index)
 {
-    return { 19.0f + 123.0f * (float) index, 70.0f, 119.0f, 36.0f };
+    return WindowLayout::presetButtonCell (index, numVoicings).toFloat();
 }
 
 void paintPresetButton (Graphics& g, Rectangle<float> area, const juce::String& name, bool lit)
@@ -259,8 +261,7 @@ void paintPlate (Graphics& g, Rectangle<float> area)
 /** Where the window puts knob i: the centre of its dial above its 30 px value box. */
 juce::Point<float> knobCentre (int index)
 {
-    const int col = index % 6, row = index / 6;
-    return { 24.0f + 124.0f * (float) col + 54.0f, 144.0f + 122.0f * (float) row + 28.0f };
+    return WindowLayout::knobCentre (WindowLayout::knobCell (index, numKnobs));
 }
 
 /** An engraved recess with tick marks over the knob's 300 degrees of travel. */
@@ -304,10 +305,10 @@ Image paintBackground()
 
     g.setColour (Colours::black.withAlpha (0.45f));
     g.fillRoundedRectangle (stripArea.toFloat().expanded (1.0f), 6.0f);
-    for (int i = 0; i < 6; ++i)
-        paintPresetButton (g, presetButtonArea (i), presetNames[i], false);
+    for (int i = 0; i < numVoicings; ++i)
+        paintPresetButton (g, presetButtonArea (i), kFactoryPresets[(size_t) i].name, false);
 
-    for (int i = 0; i < 17; ++i)
+    for (int i = 0; i < numKnobs; ++i)
         paintKnobScale (g, knobCentre (i));
 
     paintPlate (g, plateArea.toFloat());
@@ -331,15 +332,15 @@ Image paintPowerLit (const Image& background)
 
 Image paintPresetStrip (const Image& background)
 {
-    Image strip (Image::ARGB, stripArea.getWidth(), stripArea.getHeight() * 6, true);
+    Image strip (Image::ARGB, stripArea.getWidth(), stripArea.getHeight() * numVoicings, true);
     Graphics g (strip);
 
-    for (int row = 0; row < 6; ++row)
+    for (int row = 0; row < numVoicings; ++row)
     {
         const auto lit = litCopy (background, stripArea, [row] (Graphics& rowGraphics)
         {
             rowGraphics.setOrigin (-stripArea.getPosition());
-            paintPresetButton (rowGraphics, presetButtonArea (row), presetNames[row], true);
+            paintPresetButton (rowGraphics, presetButtonArea (row), kFactoryPresets[(size_t) row].name, true);
         });
         g.drawImageAt (lit, 0, row * stripArea.getHeight());
     }
