@@ -1,8 +1,8 @@
 // libFuzzer target: any block handed to setStateInformation must leave a processor whose
 // parameters are finite and in range, and an unparseable block must change nothing.
 // No message manager is created: without a message loop its queue would only grow.
-#include "PluginProcessor.h"
-#include "StateBlock.h"
+#include "shell/PluginProcessor.h"
+#include "shell/StateBlock.h"
 
 #include <cstdlib>
 

@@ -4,10 +4,10 @@
 //   ferrovox-dialog-scenario --answer 202|200 [--shots DIR]
 //
 // Prints one line per check and "N passed, N failed"; exits non-zero on a failure.
-#include "AboutTexts.h"
-#include "PluginEditor.h"
+#include "release/AboutTexts.h"
+#include "window/PluginEditor.h"
 #include "gui/DesktopAtoms.h"
-#include "PreferredLanguage.h"
+#include "release/PreferredLanguage.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <iostream>

@@ -1,7 +1,7 @@
 // Loads the built VST3 and LV2 through JUCE's own hosting classes, as a DAW would, and
 // checks what a host relies on: parameters, layouts, state recall and clean audio.
-#include "FactoryPresets.h"
-#include "ParameterLayout.h"
+#include "shell/FactoryPresets.h"
+#include "shell/ParameterLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The built VST3 driven through the SDK's interfaces in the orders real DAWs use when they
 // load, save and reopen a project. What the host reads back must be what was saved, and
 // the audio must be what a fresh instance given those values makes.
-#include "FactoryPresets.h"
+#include "shell/FactoryPresets.h"
 #include "Vst3Host.h"
 
 #include <gtest/gtest.h>

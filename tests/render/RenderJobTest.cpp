@@ -1,6 +1,6 @@
 // The offline render tool: arguments, file handling, and that it drives the real processor.
 #include "RenderJob.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,7 +1,7 @@
 // A host may restore a state on its own thread while the audio thread processes and
 // automates. The models must never be touched by both, and a restore must win over
 // any preset. Run under ThreadSanitizer, a data race fails the test.
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <thread>
 

@@ -1,9 +1,9 @@
 // Hosts open and close the window at any time while audio runs and parameters move, and
 // while each window's release check still waits on a server that never answers. Built
 // with AddressSanitizer, a use of a destroyed look-and-feel, attachment or editor fails it.
-#include "EmbeddedImages.h"
-#include "PluginEditor.h"
-#include "TestSupport.h"
+#include "window/EmbeddedImages.h"
+#include "window/PluginEditor.h"
+#include "support/TestSupport.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <thread>

@@ -1,5 +1,5 @@
 // The 19 parameters as hosts see them: order, names, ranges, snapping and clamping.
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 using namespace testing_support;
 

@@ -1,8 +1,8 @@
 // The window, headless: pictures, layout, stacking, clicks and what the painting follows.
-#include "EmbeddedImages.h"
-#include "LookAndFeel.h"
-#include "PluginEditor.h"
-#include "TestSupport.h"
+#include "window/EmbeddedImages.h"
+#include "window/LookAndFeel.h"
+#include "window/PluginEditor.h"
+#include "support/TestSupport.h"
 
 using namespace testing_support;
 

@@ -1,11 +1,11 @@
 #include "PluginEditor.h"
 
-#include "AboutTexts.h"
+#include "release/AboutTexts.h"
 #include "EmbeddedImages.h"
-#include "FactoryPresets.h"
-#include "ParameterLayout.h"
-#include "PreferredLanguage.h"
-#include "UpdateCheck.h"
+#include "shell/FactoryPresets.h"
+#include "shell/ParameterLayout.h"
+#include "release/PreferredLanguage.h"
+#include "release/UpdateCheck.h"
 #include "WindowLayout.h"
 
 using namespace WindowLayout;

@@ -2,9 +2,9 @@
 // of the two one-pole filters that the corner formulas define. The memory term is switched
 // off (c_rev 0) so the filters are measured alone, and the level is small enough for the
 // core to stay linear; gains are taken relative to the middle of the band.
-#include "FactoryPresets.h"
-#include "TransformerModel.h"
-#include "TransformerTargets.h"
+#include "shell/FactoryPresets.h"
+#include "dsp/TransformerModel.h"
+#include "dsp/TransformerTargets.h"
 
 #include <gtest/gtest.h>
 

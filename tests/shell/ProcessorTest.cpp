@@ -1,6 +1,6 @@
 // The processor shell, presets reaching the models, and the block loop.
-#include "FactoryPresets.h"
-#include "TestSupport.h"
+#include "shell/FactoryPresets.h"
+#include "support/TestSupport.h"
 
 using namespace testing_support;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ParameterLayout.h"
-#include "TransformerModel.h"
+#include "dsp/TransformerModel.h"
 #include "VoicingAnnouncer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

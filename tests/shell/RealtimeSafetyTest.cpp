@@ -1,7 +1,7 @@
 // The audio thread must never allocate or take a lock: both can wait on other threads
 // and turn into dropouts. This program counts every heap allocation and every mutex lock
 // made while a block is processed.
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <dlfcn.h>
 #include <pthread.h>

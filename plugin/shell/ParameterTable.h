@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FactoryPresets.h"
-#include "TransformerModel.h"
+#include "dsp/TransformerModel.h"
 
 #include <array>
 #include <cstdint>

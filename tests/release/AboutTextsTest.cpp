@@ -1,5 +1,5 @@
 // What the About box and the new-release prompt say, in English and Japanese.
-#include "AboutTexts.h"
+#include "release/AboutTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "FactoryPresets.h"
-#include "PluginEditor.h"
+#include "window/PluginEditor.h"
 #include "ParameterLayout.h"
 #include "StateBlock.h"
 

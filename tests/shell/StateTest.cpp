@@ -1,6 +1,6 @@
 // The block a host saves with its project, and what restoring it may and may not do.
-#include "StateBlock.h"
-#include "TestSupport.h"
+#include "shell/StateBlock.h"
+#include "support/TestSupport.h"
 
 using namespace testing_support;
 

@@ -1,5 +1,5 @@
 // The release check against a real HTTP server of our own on 127.0.0.1.
-#include "UpdateCheck.h"
+#include "release/UpdateCheck.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AboutDialogs.h"
+#include "release/AboutDialogs.h"
 #include "LookAndFeel.h"
-#include "PluginProcessor.h"
+#include "shell/PluginProcessor.h"
 
 #include <atomic>
 #include <memory>

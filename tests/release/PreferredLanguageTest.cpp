@@ -1,5 +1,5 @@
 // Which language the user prefers, read from the environment as on Linux.
-#include "PreferredLanguage.h"
+#include "release/PreferredLanguage.h"
 
 #include <gtest/gtest.h>
 

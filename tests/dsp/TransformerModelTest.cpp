@@ -1,5 +1,5 @@
 // The signal path alone: coefficient targets, guards and the per-sample chain.
-#include "TransformerModel.h"
+#include "dsp/TransformerModel.h"
 
 #include <gtest/gtest.h>
 
