@@ -1,7 +1,7 @@
 // The window repaints itself completely every 50 ms while it is open, so a full repaint
 // must be cheap: software renderer, 780 x 500, pictures already in the image cache.
-#include "EmbeddedImages.h"
-#include "PluginEditor.h"
+#include "window/EmbeddedImages.h"
+#include "window/PluginEditor.h"
 
 #include <benchmark/benchmark.h>
 

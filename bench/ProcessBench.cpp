@@ -2,7 +2,7 @@
 //  - a stereo 48 kHz block against the floor of two std::tanh calls per frame,
 //  - silence after ten seconds of signal against silence in a fresh instance,
 //  - per-block automation at 32-sample blocks against static parameters.
-#include "PluginProcessor.h"
+#include "shell/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

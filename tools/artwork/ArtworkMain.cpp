@@ -2,8 +2,8 @@
 //   ferrovox-artwork OUTPUT_FOLDER
 // The lit pictures are painted over copies of the background, so their unlit parts are
 // the background pixel for pixel and line up with it in the window.
-#include "ParameterTable.h"
-#include "WindowLayout.h"
+#include "shell/ParameterTable.h"
+#include "window/WindowLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

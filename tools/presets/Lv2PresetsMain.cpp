@@ -2,8 +2,8 @@
 // has once its voicing's button is clicked, encoded as the plug-in's LV2 side stores state,
 // so loading one in a host gives exactly what clicking the voicing gives.
 // Usage: ferrovox-lv2-presets PLUGIN_URI OUT.ttl
-#include "FactoryPresets.h"
-#include "PluginProcessor.h"
+#include "shell/FactoryPresets.h"
+#include "shell/PluginProcessor.h"
 
 #include <iostream>
 

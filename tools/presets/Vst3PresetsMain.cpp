@@ -2,7 +2,7 @@
 // itself, driven as a DAW drives it: a fresh instance, its voicing chosen through the host,
 // one block processed, then its state saved through the SDK's preset writer.
 // Usage: ferrovox-vst3-presets FERROVOX.vst3 OUT_DIR
-#include "FactoryPresets.h"
+#include "shell/FactoryPresets.h"
 #include "Vst3Host.h"
 
 #include <iostream>

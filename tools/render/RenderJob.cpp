@@ -1,7 +1,7 @@
 #include "RenderJob.h"
 
 #include "OutputFile.h"
-#include "PluginProcessor.h"
+#include "shell/PluginProcessor.h"
 #include "SoundFile.h"
 
 #include <cmath>
