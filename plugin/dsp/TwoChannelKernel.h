@@ -89,7 +89,6 @@ struct TwoChannelKernel
 
     template <typename V, typename Sample>
     static void processLanes (TransformerModel* const* models, Sample* const* channels, int numSamples) noexcept;
-
 };
 
 //==============================================================================
