@@ -21,11 +21,6 @@ double atLeast (double value, double floor) noexcept
 {
     return (value >= floor && std::isfinite (value)) ? value : floor;
 }
-
-double finiteOr (double value, double fallback) noexcept
-{
-    return std::isfinite (value) ? value : fallback;
-}
 } // namespace
 
 //==============================================================================
@@ -49,7 +44,7 @@ void TransformerModel::sanitizeParams() noexcept
     if (! (drive > 0.0 && std::isfinite (drive)))
         drive = 10.0;
 
-    trimDb = finiteOr (trimDb, 0.0);
+    trimDb = lanes::finiteOr (trimDb, 0.0);
     substeps = std::clamp (substeps, 1, 16);
 }
 

@@ -10,11 +10,6 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586;
 
-double finiteOr (double value, double fallback) noexcept
-{
-    return std::isfinite (value) ? value : fallback;
-}
-
 // k and a measured from the values the voicings centre on.
 double pinningOffset (double kJa) noexcept { return lanes::clamp (kJa, 10.0, 400.0) - 100.0; }
 double widthOffset (double aJa) noexcept { return lanes::clamp (aJa, 50.0, 500.0) - 150.0; }
@@ -36,7 +31,7 @@ double inputGain (double geometryGain, double drive) noexcept
 double outputGain (double n1, double n2, double trimDb) noexcept
 {
     const double ratio = lanes::clamp (n2 / n1, 0.1, 10.0);
-    const double gain = finiteOr (std::pow (10.0, trimDb / 20.0) * ratio, 1.0);
+    const double gain = lanes::finiteOr (std::pow (10.0, trimDb / 20.0) * ratio, 1.0);
     return lanes::clamp (gain, -100.0, 100.0);
 }
 
@@ -58,7 +53,7 @@ double highCornerHz (double r1, double r2, double lsig1, double lsig2) noexcept
 
 double onePoleCoefficient (double cornerHz, double sampleRate, double most) noexcept
 {
-    return lanes::clamp (finiteOr (1.0 - std::exp (-twoPi * cornerHz / sampleRate), 0.0001), 0.00001, most);
+    return lanes::clamp (lanes::finiteOr (1.0 - std::exp (-twoPi * cornerHz / sampleRate), 0.0001), 0.00001, most);
 }
 
 double coreGain (double ms, double aJa, double kJa) noexcept
@@ -86,7 +81,7 @@ double memoryTimeMs (double aJa, double kJa) noexcept
 
 double memoryCoefficient (double timeMs, double sampleRate) noexcept
 {
-    const double c = finiteOr (1.0 - std::exp (-1.0 / (sampleRate * timeMs / 1000.0)), 0.0001);
+    const double c = lanes::finiteOr (1.0 - std::exp (-1.0 / (sampleRate * timeMs / 1000.0)), 0.0001);
     return lanes::clamp (c, 0.00001, 0.2);
 }
 } // namespace transformer_targets

@@ -93,6 +93,12 @@ inline V finiteOrZero (V x) noexcept
     return select (isFinite (x), x, splat<V> (0.0));
 }
 
+/** x where it is finite, `fallback` otherwise (one lane). */
+inline double finiteOr (double x, double fallback) noexcept
+{
+    return std::isfinite (x) ? x : fallback;
+}
+
 /** The clamp "x < lo ? lo : (x > hi ? hi : x)", NaN passing through. */
 inline double clamp (double x, double lo, double hi) noexcept
 {

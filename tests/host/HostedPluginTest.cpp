@@ -154,6 +154,18 @@ void expectSameValues (const std::map<juce::String, float>& actual, const std::m
     }
 }
 
+/** What the instance makes of a sine of `numSamples` samples (0.7, a channel apart in phase). */
+juce::AudioBuffer<float> renderedSine (juce::AudioPluginInstance& instance, int numSamples)
+{
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.setSample (ch, i, (float) (0.7 * std::sin (i * 0.013 + ch)));
+    juce::MidiBuffer midi;
+    instance.processBlock (buffer, midi);
+    return buffer;
+}
+
 bool isCleanSample (float y)
 {
     return std::isfinite (y) && (y == 0.0f || std::abs (y) >= std::numeric_limits<float>::min());
@@ -329,13 +341,7 @@ TEST (HostedVoicings, EachVoicingChosenByItsValueAppliesItsRowInEveryFormat)
             EXPECT_NEAR (plain (byName ("RL (ohm)")), row.RL, 0.5) << format.format << " " << row.name;
             EXPECT_NEAR (plain (byName ("Output Trim (dB)")), row.trim, 0.05) << format.format << " " << row.name;
 
-            juce::AudioBuffer<float> buffer (2, 4096);
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                for (int ch = 0; ch < 2; ++ch)
-                    buffer.setSample (ch, i, (float) (0.7 * std::sin (i * 0.013 + ch)));
-            juce::MidiBuffer midi;
-            instance->processBlock (buffer, midi);
-            outputs.push_back (buffer);
+            outputs.push_back (renderedSine (*instance, 4096));
         }
 
         for (int ch = 0; ch < 2; ++ch)
@@ -357,17 +363,6 @@ void settle (juce::AudioPluginInstance& instance)
         silence.clear();
         instance.processBlock (silence, midi);
     }
-}
-
-juce::AudioBuffer<float> renderedSine (juce::AudioPluginInstance& instance)
-{
-    juce::AudioBuffer<float> buffer (2, 512);
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        for (int ch = 0; ch < 2; ++ch)
-            buffer.setSample (ch, i, (float) (0.7 * std::sin (i * 0.013 + ch)));
-    juce::MidiBuffer midi;
-    instance.processBlock (buffer, midi);
-    return buffer;
 }
 } // namespace
 
@@ -400,8 +395,8 @@ TEST (HostedVoicings, EachLv2PresetLoadsLikeChoosingItsVoicing)
         settle (*loaded);
         expectSameValues (hostView (*loaded), hostView (*chosen), name);
 
-        const auto expected = renderedSine (*chosen);
-        const auto actual = renderedSine (*loaded);
+        const auto expected = renderedSine (*chosen, 512);
+        const auto actual = renderedSine (*loaded, 512);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < expected.getNumSamples(); ++i)
                 ASSERT_NEAR (actual.getSample (ch, i), expected.getSample (ch, i), 1e-6f) << name << ": sample " << i;
