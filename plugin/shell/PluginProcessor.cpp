@@ -20,6 +20,15 @@ void copySnapshotInto (TransformerModel& model, const FerrovoxAudioProcessor::Pa
     model.sanitizeParams();
     model.updateTargetsFromParams();
 }
+
+/** The plain value that voicing `row` writes into parameter `p`; it always starts from unity drive. */
+double voicingValue (const FactoryPreset& row, const ModelParameter& p)
+{
+    if (p.unit == ModelUnit::wholeNumber)
+        return (double) row.substeps;
+
+    return p.voicingValue != nullptr ? row.*p.voicingValue : 0.0;
+}
 } // namespace
 
 //==============================================================================
@@ -156,14 +165,8 @@ void FerrovoxAudioProcessor::applyPreset (int index, bool resyncModels)
     const juce::ScopedValueSetter<bool> applying (applyingPreset, true);
     const auto& row = kFactoryPresets[(size_t) index];
 
-    // In the table's order; a voicing always starts from unity drive.
     for (const auto& p : kModelParameters)
-    {
-        if (p.unit == ModelUnit::wholeNumber)
-            setParameterValue (p.id, (double) row.substeps);
-        else
-            setParameterValue (p.id, p.voicingValue != nullptr ? row.*p.voicingValue : 0.0);
-    }
+        setParameterValue (p.id, voicingValue (row, p));
 
     if (resyncModels)
         syncParamsToModel();
@@ -265,8 +268,31 @@ void FerrovoxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     destData.reset();
 
-    if (const auto xml = apvts.copyState().createXml())
+    auto state = apvts.copyState();
+    writePendingVoicing (state);
+
+    if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
+}
+
+void FerrovoxAudioProcessor::writePendingVoicing (juce::ValueTree& state) const
+{
+    // A voicing chosen while no audio runs is applied by the next block. Saved before
+    // then, the project records it as applied, with its values: a restore keeps a saved
+    // voicing's values as they stand, so without them it would never sound as chosen.
+    const int index = params.preset != nullptr ? params.preset->getIndex() : lastPresetIndex.load();
+
+    if (index == lastPresetIndex.load() || index < 0 || index >= (int) kFactoryPresets.size())
+        return;
+
+    for (const auto& p : kModelParameters)
+    {
+        auto* parameter = apvts.getParameter (p.id);
+        const auto plain = (float) voicingValue (kFactoryPresets[(size_t) index], p);
+        // As the parameter itself would store it: clamped and snapped to its range.
+        const auto stored = parameter->convertFrom0to1 (parameter->convertTo0to1 (plain));
+        state.getChildWithProperty ("id", p.id).setProperty ("value", stored, nullptr);
+    }
 }
 
 void FerrovoxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

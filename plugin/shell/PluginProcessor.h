@@ -67,7 +67,8 @@ public:
     TransformerModel modelR;
     ParamSnapshot paramSnapshot;
     bool coverVisible = true;
-    int lastPresetIndex = -1;
+    // Written by the syncing thread, read by a save on the host's thread.
+    std::atomic<int> lastPresetIndex { -1 };
 
     // A restore may run on any host thread. It never touches the models: it raises
     // restoringState, waits for a running sync to finish, swaps the tree and leaves the
@@ -91,6 +92,7 @@ private:
     void takeSnapshot();
     void checkForNewPreset();
     void keepCurrentValuesWhereMissing (juce::ValueTree& restored) const;
+    void writePendingVoicing (juce::ValueTree& state) const;
 
     bool beginSync() noexcept;
     void endSync() noexcept;

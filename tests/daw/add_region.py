@@ -1,15 +1,15 @@
-"""Puts a stereo WAV file on track "T" of a session, as an import would: the headless
-Lua interpreter has no import call. Usage: add_region.py SESSION_FILE WAV_NAME FRAMES
+"""Puts a WAV file on track "T" of a session, as an import would: the headless Lua
+interpreter has no import call. Usage: add_region.py SESSION_FILE WAV_NAME FRAMES CHANNELS
 (the file must already lie in the session's audiofiles folder)."""
 import sys
 import xml.etree.ElementTree as ET
 
-session_file, wav_name, frames = sys.argv[1], sys.argv[2], sys.argv[3]
+session_file, wav_name, frames, channels = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 tree = ET.parse(session_file)
 session = tree.getroot()
 
 next_id = int(session.get("id-counter")) + 1
-source_ids = [str(next_id), str(next_id + 1)]
+source_ids = [str(next_id + channel) for channel in range(channels)]
 session.set("id-counter", str(next_id + 10))
 
 # One source per channel of the file; an origin would make both read channel 0.
@@ -27,7 +27,7 @@ def region(region_id, whole_file):
         "muted": "0", "opaque": "1", "locked": "0", "automatic": "0", "import": "1",
         "external": "0", "hidden": "0", "scale-amplitude": "1", "envelope-active": "0",
         "default-fade-in": "0", "default-fade-out": "0", "fade-in-active": "0",
-        "fade-out-active": "0", "channels": "2", "layering-index": "0"}
+        "fade-out-active": "0", "channels": str(channels), "layering-index": "0"}
     for channel, source_id in enumerate(source_ids):
         attributes["source-%d" % channel] = source_id
         attributes["master-source-%d" % channel] = source_id

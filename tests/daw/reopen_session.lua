@@ -1,5 +1,5 @@
 -- Reopens the session in a new process, reads every value, saves again and bounces the
--- track through Ferrovox. Env: SESSION_DIR, BOUNCE_SAMPLES.
+-- track through Ferrovox. Env: SESSION_DIR, BOUNCE_SAMPLES, TRACK_CHANNELS.
 dofile (os.getenv ("DAW_SCRIPTS") .. "/common.lua")
 start_engine ()
 assert (load_session (os.getenv ("SESSION_DIR"), "proj"))
@@ -11,7 +11,7 @@ save ()
 
 local region = track:bounce_range (0, tonumber (os.getenv ("BOUNCE_SAMPLES")), ARDOUR.InterThreadInfo (), proc, true, "bounce")
 assert (not region:isnil (), "bounce failed")
-for i = 0, 1 do
+for i = 0, tonumber (os.getenv ("TRACK_CHANNELS")) - 1 do
 	print ("BOUNCED " .. region:source (i):to_filesource ():path ())
 end
 close_session ()

@@ -4,8 +4,11 @@
 #include "shell/FactoryPresets.h"
 #include "Vst3Host.h"
 
+#include <pluginterfaces/vst/vstspeaker.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -293,4 +296,45 @@ TEST (Vst3Interface, EachVoicingPresetFileLoadsLikeChoosingTheVoicing)
         expectHostSees (loaded, expected, voicing.name);
         EXPECT_EQ (settledOutput (loaded), settledOutput (chosen)) << voicing.name;
     }
+}
+
+// Ardour 7 runs a plug-in on a mono track with strict I/O by asking for a stereo input and
+// a mono output, then goes on handing it the two channels of each bus it first reported
+// (the second input silent, the second output thrown away). The mono output must be the
+// processed track, not silence.
+TEST (Vst3Interface, MonoTrackNegotiatedAsArdourDoesIsProcessed)
+{
+    using namespace Steinberg::Vst;
+    int phase = 0;
+    auto input = testSignal (blockSize * 40, phase);
+    std::fill (input[1].begin(), input[1].end(), 0.0f);
+
+    HostedInstance ardour (module(), sampleRate, blockSize);
+    ardour.setBusArrangements (SpeakerArr::kStereo, SpeakerArr::kMono);
+    ardour.activate();
+
+    HostedInstance stereo (module(), sampleRate, blockSize);
+    stereo.setBusArrangements (SpeakerArr::kStereo, SpeakerArr::kStereo);
+    stereo.activate();
+
+    auto heard = input, expected = input;
+    for (size_t start = 0; start < input[0].size(); start += blockSize)
+    {
+        auto block = [start] (const std::vector<std::vector<float>>& audio)
+        {
+            std::vector<std::vector<float>> b;
+            for (const auto& channel : audio)
+                b.emplace_back (channel.begin() + (long) start, channel.begin() + (long) start + blockSize);
+            return b;
+        };
+        auto a = block (input), s = block (input);
+        ardour.process (a);
+        stereo.process (s);
+        std::copy (a[0].begin(), a[0].end(), heard[0].begin() + (long) start);
+        std::copy (s[0].begin(), s[0].end(), expected[0].begin() + (long) start);
+    }
+
+    const auto peak = *std::max_element (heard[0].begin(), heard[0].end(), [] (float x, float y) { return std::abs (x) < std::abs (y); });
+    EXPECT_GT (std::abs (peak), 0.05f) << "the mono track is silent";
+    EXPECT_EQ (heard[0], expected[0]) << "the mono track is not processed as the left channel of a stereo one";
 }

@@ -81,6 +81,9 @@ TEST (State, RoundTripRestoresAllNineteenValuesAndFeedsTheModels)
         { "Ac", 0.0004f }, { "lc", 0.31f }, { "Ms", 1200000 }, { "a_ja", 321 }, { "k_ja", 456 }, { "c_rev", 0.7f },
         { "alpha", 0.002f },
     };
+    // The voicing is applied first, as a running host applies it, so every value after it is the user's own.
+    setPlainValue (source, "preset", saved[0].value);
+    runEmptyBlock (source);
     for (const auto& s : saved)
         setPlainValue (source, s.id, s.value);
     const auto block = saveState (source);
@@ -129,6 +132,40 @@ TEST (State, RestoredValuesWinOverTheRestoredPreset)
         EXPECT_NEAR (p->modelL.k_ja, 300.0, 1e-3);
         EXPECT_EQ (p->lastPresetIndex, 2);
     }
+}
+
+// With the host's engine stopped no block runs, so a voicing chosen then is still pending
+// when the project is saved. Saved with the values from before it, the project reopened
+// showing the voicing and sounding like the one before, for good.
+TEST (State, AVoicingChosenWhileNoAudioRunsIsSavedWithItsValues)
+{
+    FerrovoxAudioProcessor stopped;
+    stopped.prepareToPlay (48000.0, 512);
+    setPlainValue (stopped, "preset", 4.0f); // Vintage
+    const auto block = saveState (stopped);
+
+    FerrovoxAudioProcessor reopened;
+    restore (reopened, block);
+    reopened.prepareToPlay (48000.0, 512);
+
+    FerrovoxAudioProcessor played;
+    played.prepareToPlay (48000.0, 512);
+    setPlainValue (played, "preset", 4.0f);
+    runEmptyBlock (played);
+
+    runEmptyBlock (stopped); // the saved instance still applies it when audio starts
+
+    for (int i = 0; i < played.getParameters().size(); ++i)
+    {
+        const auto id = parameterId (played, i);
+        EXPECT_EQ (plainValue (reopened, id.toRawUTF8()), plainValue (played, id.toRawUTF8())) << id;
+        EXPECT_EQ (plainValue (stopped, id.toRawUTF8()), plainValue (played, id.toRawUTF8())) << id;
+    }
+
+    auto heard = testSignal<float> (2, 4096), expected = heard;
+    process (reopened, heard);
+    process (played, expected);
+    EXPECT_TRUE (bitIdentical (heard, expected)) << "the reopened project sounds other than the voicing";
 }
 
 TEST (State, BlocksThatDoNotParseChangeNothing)

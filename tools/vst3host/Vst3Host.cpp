@@ -417,6 +417,13 @@ void HostedInstance::activate()
     active = true;
 }
 
+tresult HostedInstance::setBusArrangements (Vst::SpeakerArrangement input, Vst::SpeakerArrangement output)
+{
+    component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+    component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
+    return processor->setBusArrangements (&input, 1, &output, 1);
+}
+
 void HostedInstance::deactivate()
 {
     if (! active)

@@ -57,6 +57,10 @@ public:
     void activate();
     void deactivate();
 
+    /** Activates the main audio buses and asks for these arrangements of them, as Ardour
+        does while the plug-in is inactive; returns the plug-in's answer. */
+    Steinberg::tresult setBusArrangements (Steinberg::Vst::SpeakerArrangement input, Steinberg::Vst::SpeakerArrangement output);
+
     /** Runs one block of stereo audio in place (transport stopped), handing the plug-in
         `automation` as input parameter changes. Every change it reports is written into
         the host's copy and back into the controller, and is returned. */
