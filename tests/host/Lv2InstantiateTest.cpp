@@ -79,7 +79,7 @@ public:
         if (instance == nullptr)
             return;
 
-        connectPorts (lilv_plugin_get_num_ports (plugin));
+        connectPorts (plugin);
         lilv_instance_activate (instance);
     }
 
@@ -94,25 +94,33 @@ public:
 
     bool loaded() const { return instance != nullptr; }
 
-    /** Runs a stereo sine through the plug-in; returns the left output. */
-    std::vector<float> run (int blocks)
+    /** Runs a stereo sine through the plug-in; returns the left input and output. */
+    std::pair<std::vector<float>, std::vector<float>> run (int blocks)
     {
-        std::vector<float> result;
+        std::vector<float> in, out;
         for (int b = 0; b < blocks; ++b)
         {
             for (uint32_t i = 0; i < blockSize; ++i, ++phase)
                 audio[0][i] = audio[1][i] = (float) (0.5 * std::sin (phase * 2.0 * M_PI * 440.0 / sampleRate));
+            in.insert (in.end(), audio[0].begin(), audio[0].end());
             resetSequences();
             lilv_instance_run (instance, blockSize);
-            result.insert (result.end(), audio[2].begin(), audio[2].end());
+            out.insert (out.end(), audio[2].begin(), audio[2].end());
         }
-        return result;
+        return { in, out };
     }
 
 private:
-    void connectPorts (uint32_t numPorts)
+    /** Audio and atom ports to buffers of their own, control ports to their defaults (so
+        the plug-in is enabled, not bypassed). */
+    void connectPorts (const LilvPlugin* plugin)
     {
+        const auto numPorts = lilv_plugin_get_num_ports (plugin);
         controls.assign (numPorts, 0.0f);
+        lilv_plugin_get_port_ranges_float (plugin, nullptr, nullptr, controls.data());
+        for (auto& value : controls)
+            value = std::isnan (value) ? 0.0f : value;
+
         for (uint32_t port = 0; port < numPorts; ++port)
         {
             if (port < 4)
@@ -159,11 +167,15 @@ TEST (Lv2Instantiate, LoadsAndProcessesWithEachHostsBlockLengthOption)
         RunningInstance instance (plugin, host);
         ASSERT_TRUE (instance.loaded()) << host.host << ": the plug-in refused to instantiate";
 
-        const auto output = instance.run (40);
-        double peak = 0.0;
-        for (const auto sample : output)
-            peak = std::max (peak, (double) std::abs (sample));
+        const auto [input, output] = instance.run (40);
+        double peak = 0.0, change = 0.0;
+        for (size_t i = 0; i < output.size(); ++i)
+        {
+            peak = std::max (peak, (double) std::abs (output[i]));
+            change = std::max (change, (double) std::abs (output[i] - input[i]));
+        }
         EXPECT_GT (peak, 0.05) << host.host << ": silent";
+        EXPECT_GT (change, 0.01) << host.host << ": passed through unprocessed";
 
         if (reference.empty())
             reference = output;
