@@ -280,7 +280,10 @@ void FerrovoxAudioProcessor::writePendingVoicing (juce::ValueTree& state) const
     // A voicing chosen while no audio runs is applied by the next block. Saved before
     // then, the project records it as applied, with its values: a restore keeps a saved
     // voicing's values as they stand, so without them it would never sound as chosen.
-    const int index = params.preset != nullptr ? params.preset->getIndex() : lastPresetIndex.load();
+    if (params.preset == nullptr)
+        return;
+
+    const int index = params.preset->getIndex();
 
     if (index == lastPresetIndex.load() || index < 0 || index >= (int) kFactoryPresets.size())
         return;
