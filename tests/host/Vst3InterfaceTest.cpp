@@ -298,6 +298,23 @@ TEST (Vst3Interface, EachVoicingPresetFileLoadsLikeChoosingTheVoicing)
     }
 }
 
+// Loading a preset or a project hands the state to the controller through
+// setComponentState; the request to re-read every value must come after that call has
+// returned, or Ardour 7.3 (which holds a lock across it) hangs for good.
+TEST (Vst3Interface, HostIsAskedToReReadValuesOnlyAfterLoadingState)
+{
+    const std::string folder = FERROVOX_VST3_PRESETS_DIR;
+    HostedInstance host (module(), sampleRate, blockSize);
+    host.activate();
+    host.processSilence (2);
+    host.loadPreset (folder + "/Saturator.vstpreset");
+
+    EXPECT_EQ (host.restartsDuringStateLoad(), 0);
+    for (int wait = 0; wait < 100 && host.valuesChangedRequests() == 0; ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_GE (host.valuesChangedRequests(), 1) << "the host never learns the loaded values";
+}
+
 // Ardour 7 runs a plug-in on a mono track with strict I/O by asking for a stereo input and
 // a mono output, then goes on handing it the two channels of each bus it first reported
 // (the second input silent, the second output thrown away). The mono output must be the

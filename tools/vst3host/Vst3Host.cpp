@@ -145,7 +145,8 @@ private:
 class ComponentHandler final : public HostObject<Vst::IComponentHandler>
 {
 public:
-    explicit ComponentHandler (std::function<void (ParamID, ParamValue)> onEditIn) : onEdit (std::move (onEditIn)) {}
+    ComponentHandler (std::function<void (ParamID, ParamValue)> onEditIn, std::function<void (int32)> onRestartIn)
+        : onEdit (std::move (onEditIn)), onRestart (std::move (onRestartIn)) {}
 
     tresult PLUGIN_API beginEdit (ParamID) override { return kResultOk; }
     tresult PLUGIN_API performEdit (ParamID id, ParamValue value) override
@@ -154,10 +155,15 @@ public:
         return kResultOk;
     }
     tresult PLUGIN_API endEdit (ParamID) override { return kResultOk; }
-    tresult PLUGIN_API restartComponent (int32) override { return kResultOk; }
+    tresult PLUGIN_API restartComponent (int32 flags) override
+    {
+        onRestart (flags);
+        return kResultOk;
+    }
 
 private:
     std::function<void (ParamID, ParamValue)> onEdit;
+    std::function<void (int32)> onRestart;
 };
 
 class ParameterQueue final : public HostObject<Vst::IParamValueQueue>
@@ -327,7 +333,8 @@ PluginModule::~PluginModule()
 //==============================================================================
 struct HostedInstance::Objects
 {
-    explicit Objects (std::function<void (ParamID, ParamValue)> onEdit) : handler (std::move (onEdit)) {}
+    Objects (std::function<void (ParamID, ParamValue)> onEdit, std::function<void (int32)> onRestart)
+        : handler (std::move (onEdit), std::move (onRestart)) {}
 
     HostApplication application;
     ComponentHandler handler;
@@ -338,7 +345,8 @@ struct HostedInstance::Objects
 };
 
 HostedInstance::HostedInstance (PluginModule& module, double rate, int block)
-    : objects (std::make_unique<Objects> ([this] (ParamID id, ParamValue value) { recordEdit (id, value); })),
+    : objects (std::make_unique<Objects> ([this] (ParamID id, ParamValue value) { recordEdit (id, value); },
+                                          [this] (int32 flags) { recordRestart (flags); })),
       sampleRate (rate), blockSize (block)
 {
     auto& factory = module.factory();
@@ -569,8 +577,10 @@ void HostedInstance::loadPreset (const std::string& path)
 void HostedInstance::synchroniseController (const std::vector<char>& state)
 {
     ByteStream forController (state);
+    loadingState = true;
     // The SDK's base controller answers "not implemented" after reading the values.
     const auto result = controller->setComponentState (&forController);
+    loadingState = false;
     if (result != kNotImplemented)
         check (result, "set component state");
     copyControllerIntoHost();
@@ -586,6 +596,14 @@ void HostedInstance::copyControllerIntoHost()
             pendingChanges.push_back ({ id, value });
         hostCopy[id] = value;
     }
+}
+
+void HostedInstance::recordRestart (int32 flags)
+{
+    if (loadingState)
+        ++restartsInsideStateLoad;
+    else if ((flags & Vst::kParamValuesChanged) != 0)
+        ++valuesChangedRestarts;
 }
 
 ParamID HostedInstance::idForTitle (const std::string& wanted) const

@@ -15,6 +15,7 @@
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -104,12 +105,21 @@ public:
     /** The values the plug-in announced through the component handler (performEdit). */
     std::map<ParamID, ParamValue> editsFromThePlugIn() const;
 
+    /** Restart requests made from inside the controller's setComponentState: a host that
+        holds a lock of its own across that call and takes it again in restartComponent
+        (Ardour 7.3) waits there for ever. */
+    int restartsDuringStateLoad() const { return restartsInsideStateLoad.load(); }
+
+    /** Requests to re-read every value, made outside a state load. */
+    int valuesChangedRequests() const { return valuesChangedRestarts.load(); }
+
 private:
     void readParameters();
     std::vector<ParameterChange> runBlock (std::vector<std::vector<float>>& audio, const std::vector<ParameterChange>& input);
     void synchroniseController (const std::vector<char>& state);
     void copyControllerIntoHost();
     void recordEdit (ParamID, ParamValue);
+    void recordRestart (Steinberg::int32 flags);
 
     struct Objects;
     std::unique_ptr<Objects> objects;
@@ -130,5 +140,8 @@ private:
     std::map<ParamID, ParamValue> hostCopy;
     std::map<ParamID, ParamValue> edits;
     std::vector<ParameterChange> pendingChanges;
+    std::atomic<bool> loadingState { false };
+    std::atomic<int> restartsInsideStateLoad { 0 };
+    std::atomic<int> valuesChangedRestarts { 0 };
 };
 } // namespace vst3_host
