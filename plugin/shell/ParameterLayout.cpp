@@ -32,5 +32,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeFerrovoxParameterLayout(
             p.defaultValue));
     }
 
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ParamIDs::oversampling, 0 },
+                                                              "Oversampling",
+                                                              juce::StringArray { "1x", "2x", "4x", "8x" }, 0));
     return layout;
 }

@@ -67,6 +67,7 @@ FerrovoxAudioProcessor::CachedParameters FerrovoxAudioProcessor::lookUpParameter
     CachedParameters cached;
     cached.preset = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (ParamIDs::preset));
     cached.power = apvts.getRawParameterValue (ParamIDs::power);
+    cached.oversampling = apvts.getRawParameterValue (ParamIDs::oversampling);
 
     for (size_t i = 0; i < kModelParameters.size(); ++i)
         cached.values[i] = apvts.getRawParameterValue (kModelParameters[i].id);
@@ -111,9 +112,52 @@ bool FerrovoxAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     return layouts.getMainInputChannelSet() == out;
 }
 
-void FerrovoxAudioProcessor::parameterChanged (const juce::String&, float)
+void FerrovoxAudioProcessor::parameterChanged (const juce::String& parameterID, float)
 {
     paramsDirty.store (true, std::memory_order_release);
+
+    if (parameterID != ParamIDs::oversampling)
+        return;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        reportLatency();
+    else
+        latencyAnnouncer.latencyChanged();
+}
+
+//==============================================================================
+int FerrovoxAudioProcessor::chosenFactorIndex() const noexcept
+{
+    return juce::jlimit (0, ModelOversampler::kNumChoices - 1, (int) params.oversampling->load (std::memory_order_relaxed));
+}
+
+int FerrovoxAudioProcessor::latencyOfChosenFactor() const noexcept
+{
+    return oversampler.latencyFor (chosenFactorIndex());
+}
+
+void FerrovoxAudioProcessor::reportLatency()
+{
+    setLatencySamples (latencyOfChosenFactor());
+}
+
+void FerrovoxAudioProcessor::runModelsAt (int factorIndex)
+{
+    // Both models restart at the new rate with their smoothed values on target: the
+    // old states and glides belong to another rate.
+    activeFactorIndex = factorIndex;
+    const double rate = hostRate * ModelOversampler::kFactors[(size_t) factorIndex];
+    modelL.prepare (rate);
+    modelR.prepare (rate);
+    oversampler.reset (factorIndex);
+}
+
+void FerrovoxAudioProcessor::switchToChosenFactor() noexcept
+{
+    const int chosen = oversampler.isPrepared() ? chosenFactorIndex() : 0;
+
+    if (chosen != activeFactorIndex)
+        runModelsAt (chosen);
 }
 
 //==============================================================================
@@ -198,11 +242,12 @@ void FerrovoxAudioProcessor::endSync() noexcept
     syncInProgress.store (false, std::memory_order_release);
 }
 
-void FerrovoxAudioProcessor::prepareToPlay (double sampleRate, int)
+void FerrovoxAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    const double fs = sampleRate > 1.0 ? sampleRate : 48000.0;
-    modelL.prepare (fs);
-    modelR.prepare (fs);
+    hostRate = sampleRate > 1.0 ? sampleRate : 48000.0;
+    oversampler.prepare (samplesPerBlock);
+    runModelsAt (chosenFactorIndex());
+    reportLatency();
 
     // Preparation is not real-time: wait out a restore running on another thread.
     while (! beginSync())
@@ -247,6 +292,8 @@ void FerrovoxAudioProcessor::processSamples (juce::AudioBuffer<Sample>& buffer)
         endSync();
     }
 
+    switchToChosenFactor();
+
     const int numChannels = juce::jmin (numIn, getMainBusNumInputChannels(), buffer.getNumChannels());
     const int n = buffer.getNumSamples();
 
@@ -257,7 +304,9 @@ void FerrovoxAudioProcessor::processSamples (juce::AudioBuffer<Sample>& buffer)
     TransformerModel* models[] = { &modelL, &modelR };
     Sample* channels[] = { buffer.getWritePointer (0), numChannels >= 2 ? buffer.getWritePointer (1) : nullptr };
 
-    if (numChannels >= 2)
+    if (activeFactorIndex > 0)
+        oversampler.process (activeFactorIndex, models, channels, numChannels, n);
+    else if (numChannels >= 2)
         TransformerModel::processChannels<2> (models, channels, n);
     else
         TransformerModel::processChannels<1> (models, channels, n);
@@ -270,6 +319,7 @@ void FerrovoxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     auto state = apvts.copyState();
     writePendingVoicing (state);
+    omitDefaultOversampling (state);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -296,6 +346,17 @@ void FerrovoxAudioProcessor::writePendingVoicing (juce::ValueTree& state) const
         const auto stored = parameter->convertFrom0to1 (parameter->convertTo0to1 (plain));
         state.getChildWithProperty ("id", p.id).setProperty ("value", stored, nullptr);
     }
+}
+
+void FerrovoxAudioProcessor::omitDefaultOversampling (juce::ValueTree& state)
+{
+    // A block saved at 1x stays byte for byte what it was before the choice existed. A
+    // block without it keeps the factor in use, as a factory voicing must: a fresh
+    // instance, as a host loads a project into, is at 1x.
+    const auto child = state.getChildWithProperty ("id", ParamIDs::oversampling);
+
+    if (child.isValid() && (float) child["value"] == 0.0f)
+        state.removeChild (child, nullptr);
 }
 
 void FerrovoxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -330,6 +391,9 @@ void FerrovoxAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     paramsDirty.store (true);
     restoringState.store (false);
+
+    // Hosts read the latency back once the restore has returned.
+    reportLatency();
 }
 
 void FerrovoxAudioProcessor::keepCurrentValuesWhereMissing (juce::ValueTree& restored) const

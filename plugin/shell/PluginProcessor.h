@@ -2,7 +2,9 @@
 
 #include "ParameterLayout.h"
 #include "dsp/TransformerModel.h"
+#include "LatencyAnnouncer.h"
 #include "VoicingAnnouncer.h"
+#include "oversampling/ModelOversampler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -61,6 +63,9 @@ public:
         the models pick the new values up at once. */
     void applyPreset (int index, bool resyncModels);
 
+    /** The delay, in samples at the host rate, of the oversampling factor now chosen. */
+    int latencyOfChosenFactor() const noexcept;
+
     //==============================================================================
     juce::AudioProcessorValueTreeState apvts;
     TransformerModel modelL;
@@ -84,6 +89,7 @@ private:
     {
         juce::AudioParameterChoice* preset = nullptr;
         std::atomic<float>* power = nullptr;
+        std::atomic<float>* oversampling = nullptr;
         std::array<std::atomic<float>*, 17> values {}; // in the order of kModelParameters
     };
 
@@ -93,6 +99,12 @@ private:
     void checkForNewPreset();
     void keepCurrentValuesWhereMissing (juce::ValueTree& restored) const;
     void writePendingVoicing (juce::ValueTree& state) const;
+    static void omitDefaultOversampling (juce::ValueTree& state);
+
+    int chosenFactorIndex() const noexcept;
+    void runModelsAt (int factorIndex);
+    void switchToChosenFactor() noexcept;
+    void reportLatency();
 
     bool beginSync() noexcept;
     void endSync() noexcept;
@@ -102,7 +114,15 @@ private:
 
     std::atomic<bool> syncInProgress { false };
     const CachedParameters params;
-    VoicingAnnouncer voicingAnnouncer { *this, { ParamIDs::preset, ParamIDs::power } };
+    VoicingAnnouncer voicingAnnouncer { *this, { ParamIDs::preset, ParamIDs::power, ParamIDs::oversampling } };
+
+    // The models run at hostRate times the active factor; only the audio thread and
+    // preparation change it.
+    ModelOversampler oversampler;
+    double hostRate = 48000.0;
+    int activeFactorIndex = 0;
+    // A factor chosen away from the message thread is reported to the host from there.
+    LatencyAnnouncer latencyAnnouncer { [this] { reportLatency(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FerrovoxAudioProcessor)
 };

@@ -1,4 +1,4 @@
-// The 19 parameters as hosts see them: order, names, ranges, snapping and clamping.
+// The 20 parameters as hosts see them: order, names, ranges, snapping and clamping.
 #include "support/TestSupport.h"
 
 using namespace testing_support;
@@ -32,16 +32,17 @@ const ExpectedParameter expectedParameters[] {
     { "k_ja", "k (A/m)", 1, 2000, 0, 0.3f, 100 },
     { "c_rev", "c (rev frac)", 0, 1, 0.001f, 1, 0.2f },
     { "alpha", "alpha", 0, 0.005f, 0, 0.3f, 0.0001f },
+    { "oversampling", "Oversampling", 0, 3, 1, 1, 0 },
 };
 } // namespace
 
-TEST (Parameters, HostSeesNineteenInDeclaredOrderWithRangesAndDefaults)
+TEST (Parameters, HostSeesTwentyInDeclaredOrderWithRangesAndDefaults)
 {
     FerrovoxAudioProcessor p;
     const auto& params = p.getParameters();
-    ASSERT_EQ (params.size(), 19);
+    ASSERT_EQ (params.size(), 20);
 
-    for (int i = 0; i < 19; ++i)
+    for (int i = 0; i < 20; ++i)
     {
         const auto& e = expectedParameters[i];
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
@@ -67,6 +68,13 @@ TEST (Parameters, HostSeesNineteenInDeclaredOrderWithRangesAndDefaults)
     EXPECT_EQ (asHostSeesIt.getNumSteps(), 6);
     EXPECT_EQ (asHostSeesIt.getText (0.4f, 100), "Mic In");
     EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (params[1]), nullptr);
+
+    // The factors the choices name are the ones the processor runs.
+    auto* oversampling = dynamic_cast<juce::AudioParameterChoice*> (params[19]);
+    ASSERT_NE (oversampling, nullptr);
+    ASSERT_EQ (oversampling->choices.size(), ModelOversampler::kNumChoices);
+    for (int i = 0; i < ModelOversampler::kNumChoices; ++i)
+        EXPECT_EQ (oversampling->choices[i], juce::String (ModelOversampler::kFactors[(size_t) i]) + "x");
 }
 
 TEST (Parameters, PlainValuesSnapToTheirIntervalAndClampToTheirRange)

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <thread>
 
 using namespace testing_support;
 
@@ -67,19 +68,30 @@ void expectRealtimeSafeBlocks (const juce::AudioChannelSet& layout)
     p.prepareToPlay (48000.0, 512);
     runEmptyBlock (p);
 
+    // Every oversampling factor, switched to by the first block after it is chosen.
     // Blocks larger than the announced 512 must not allocate either.
-    for (const int n : { 1, 32, 511, 512, 513, 4096, 16384 })
+    for (int factor = 0; factor < ModelOversampler::kNumChoices; ++factor)
     {
-        auto buffer = testSignal<Sample> (layout.size(), n);
+        setPlainValue (p, ParamIDs::oversampling, (float) factor);
 
-        // A parameter moved before the block makes the block re-sync the models.
-        setPlainValue (p, "drive", (float) (n % 13));
-        juce::MidiBuffer midi;
+        for (const int n : { 1, 32, 511, 512, 513, 4096, 16384 })
+        {
+            auto buffer = testSignal<Sample> (layout.size(), n);
 
-        const Tally tally;
-        p.processBlock (buffer, midi);
-        EXPECT_EQ (allocations, 0) << layout.getDescription() << ", " << n << " samples";
-        EXPECT_EQ (locks, 0) << layout.getDescription() << ", " << n << " samples";
+            // A parameter moved before the block makes the block re-sync the models.
+            setPlainValue (p, "drive", (float) (n % 13));
+            juce::MidiBuffer midi;
+            const auto where = layout.getDescription() + ", " + juce::String (n) + " samples, choice " + juce::String (factor);
+
+            int blockAllocations = 0, blockLocks = 0;
+            {
+                const Tally tally;
+                p.processBlock (buffer, midi);
+                std::tie (blockAllocations, blockLocks) = std::make_tuple (allocations, locks);
+            }
+            EXPECT_EQ (blockAllocations, 0) << where;
+            EXPECT_EQ (blockLocks, 0) << where;
+        }
     }
 }
 
@@ -117,6 +129,31 @@ TEST (RealtimeSafety, ApplyingAPresetOnTheAudioThreadDoesNotAllocate)
     }
 
     EXPECT_FLOAT_EQ (plainValue (p, "k_ja"), 50.0f) << "the last preset was applied";
+}
+
+// Some hosts (LV2 ones among them) set parameters on the audio thread. The latency that
+// a new factor brings is then left to the message thread; the framework's notification
+// takes its listener locks, so only allocations are counted here too.
+TEST (RealtimeSafety, ChoosingAFactorOnTheAudioThreadDoesNotAllocate)
+{
+    FerrovoxAudioProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    runEmptyBlock (p);
+
+    std::thread audioThread ([&p]
+    {
+        for (const int factor : { 3, 1, 2, 0 })
+        {
+            auto buffer = testSignal<float> (2, 256);
+            juce::MidiBuffer midi;
+
+            const Tally tally;
+            setPlainValue (p, ParamIDs::oversampling, (float) factor);
+            p.processBlock (buffer, midi);
+            EXPECT_EQ (allocations, 0) << "choice " << factor;
+        }
+    });
+    audioThread.join();
 }
 
 TEST (RealtimeSafety, TheCountersSeeAllocationsAndLocks)

@@ -71,7 +71,7 @@ TEST (State, BlockIsMagicLengthXmlAndATrailingZero)
     EXPECT_EQ (xml->getChildByAttribute ("id", "power")->getDoubleAttribute ("value"), 1.0);
 }
 
-TEST (State, RoundTripRestoresAllNineteenValuesAndFeedsTheModels)
+TEST (State, RoundTripRestoresAllTwentyValuesAndFeedsTheModels)
 {
     FerrovoxAudioProcessor source;
     source.prepareToPlay (48000.0, 512);
@@ -79,7 +79,7 @@ TEST (State, RoundTripRestoresAllNineteenValuesAndFeedsTheModels)
         { "preset", 4 }, { "power", 0 }, { "drive", 3.5f }, { "trim", -7.2f }, { "substeps", 6 }, { "N1", 812 },
         { "N2", 1234 }, { "R1", 1.234f }, { "R2", 2.5f }, { "Lsig1", 0.0021f }, { "Lsig2", 0.0004f }, { "RL", 4700 },
         { "Ac", 0.0004f }, { "lc", 0.31f }, { "Ms", 1200000 }, { "a_ja", 321 }, { "k_ja", 456 }, { "c_rev", 0.7f },
-        { "alpha", 0.002f },
+        { "alpha", 0.002f }, { "oversampling", 2 },
     };
     // The voicing is applied first, as a running host applies it, so every value after it is the user's own.
     setPlainValue (source, "preset", saved[0].value);
@@ -328,7 +328,7 @@ TEST (State, MutatedAndRandomBlocksNeverBreakTheProcessor)
                 block.setSize ((size_t) random.nextInt ((int) block.getSize()));
                 break;
             case 2: // rewrite a value with garbage text
-                block = blockWithXml ("<PARAMS><PARAM id=\"" + parameterId (reference, random.nextInt (19))
+                block = blockWithXml ("<PARAMS><PARAM id=\"" + parameterId (reference, random.nextInt (20))
                                       + "\" value=\"" + juce::String (random.nextDouble() * 1e12 - 5e11) + "e" + juce::String (random.nextInt (700) - 350)
                                       + "\"/><PARAM id=\"k_ja\" value=\"nan\"/><PARAM id=\"Ms\" value=\"-inf\"/></PARAMS>");
                 break;

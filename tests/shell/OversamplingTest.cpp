@@ -1,0 +1,130 @@
+// The oversampling choice: how far it keeps aliases down, the delay it reports, switching
+// while audio runs, and how it is saved and restored.
+#include "ProbeRender.h"
+#include "Spectrum.h"
+#include "shell/StateBlock.h"
+#include "support/TestSupport.h"
+
+using namespace testing_support;
+
+namespace
+{
+constexpr double kBrightFundamental = 1414.0;
+
+/** The strongest alias of the bright harmonic series (-6 dBFS peak, up to 20 kHz) through
+    Line Iron at 44.1 kHz, in dBc within 20 Hz..16 kHz. */
+double strongestAliasDbc (int factor, float driveDb)
+{
+    constexpr int settle = 16384, measured = 1 << 17;
+    const ProbeSettings settings { 44100.0, 0, driveDb, factor };
+    const auto input = spectrum::harmonicSeries (kBrightFundamental, 20000.0, 0.5012, settings.sampleRate, settle + measured);
+
+    auto p = makeProbeProcessor (settings);
+    const auto output = runThrough (*p, input, settings.blockSize);
+    const std::vector<double> tail (output.end() - measured, output.end());
+    return spectrum::aliasing (tail, kBrightFundamental, settings.sampleRate, 20.0, 16000.0).strongestDbc;
+}
+
+int chosenFactor (FerrovoxAudioProcessor& p)
+{
+    return ModelOversampler::kFactors[(size_t) plainValue (p, ParamIDs::oversampling)];
+}
+} // namespace
+
+TEST (Oversampling, KeepsTheAliasesOfABrightSignalDown)
+{
+    struct Case { int factor; float driveDb; double lowestDbc, highestDbc; };
+    const Case cases[] = {
+        { 1, 0.0f, -60.0, 0.0 },    // the fault it mends, seen by the same measurement
+        { 2, 0.0f, -200.0, -75.0 },
+        { 4, 12.0f, -200.0, -80.0 },
+        { 8, 12.0f, -200.0, -95.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const double dbc = strongestAliasDbc (c.factor, c.driveDb);
+        EXPECT_GE (dbc, c.lowestDbc) << c.factor << "x at drive " << c.driveDb << " dB";
+        EXPECT_LE (dbc, c.highestDbc) << c.factor << "x at drive " << c.driveDb << " dB";
+    }
+}
+
+TEST (Oversampling, ReportedLatencyIsTheDelayOfTheOutput)
+{
+    const auto input = spectrum::quietNoise (16384, 11);
+
+    for (const int factor : ModelOversampler::kFactors)
+    {
+        auto p = makeProbeProcessor ({ 48000.0, 0, 0.0f, factor });
+        const int latency = p->getLatencySamples();
+        EXPECT_EQ (latency, p->latencyOfChosenFactor()) << factor << "x";
+        EXPECT_EQ (latency > 0, factor > 1) << factor << "x";
+        EXPECT_EQ (spectrum::delayByCorrelation (input, runThrough (*p, input, 512), 256), latency) << factor << "x";
+    }
+}
+
+TEST (Oversampling, SwitchingWhileAudioRunsStaysFiniteAndRetellsTheLatency)
+{
+    auto p = makeProbeProcessor ({ 48000.0, 5, 24.0f, 1 });
+    juce::AudioBuffer<float> buffer = testSignal<float> (2, 300);
+
+    for (const int factor : { 8, 2, 4, 1, 8, 1 })
+    {
+        chooseFactor (*p, factor);
+        EXPECT_EQ (p->getLatencySamples(), p->latencyOfChosenFactor()) << factor << "x";
+
+        for (int block = 0; block < 4; ++block)
+        {
+            buffer.makeCopyOf (testSignal<float> (2, 300, (uint32_t) block));
+            process (*p, buffer);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << factor << "x";
+        }
+        EXPECT_GT (buffer.getMagnitude (0, buffer.getNumSamples()), 0.01f) << factor << "x";
+    }
+}
+
+TEST (Oversampling, BlocksLongerThanAnnouncedComeOutWhole)
+{
+    // Hosts sometimes send more samples than they announced; each part must be processed.
+    const auto input = spectrum::quietNoise (3000, 5);
+    auto announced = makeProbeProcessor ({ 48000.0, 0, 6.0f, 4, 1000 });
+    auto longer = makeProbeProcessor ({ 48000.0, 0, 6.0f, 4, 1000 });
+
+    const auto expected = runThrough (*announced, input, 1000);
+    const auto actual = runThrough (*longer, input, 3000);
+    for (size_t i = 0; i < input.size(); ++i)
+        ASSERT_EQ (actual[i], expected[i]) << "sample " << i;
+}
+
+TEST (Oversampling, IsSavedOnlyWhenChosenAndOutlivesVoicingsAndOlderBlocks)
+{
+    FerrovoxAudioProcessor saved;
+    const auto atOne = saveState (saved);
+    EXPECT_EQ (parseStateBlock (atOne.getData(), (int) atOne.getSize())->getChildByAttribute ("id", "oversampling"), nullptr)
+        << "a block saved at 1x is the block saved before the choice existed";
+
+    chooseFactor (saved, 4);
+    const auto atFour = saveState (saved);
+
+    FerrovoxAudioProcessor fresh;
+    fresh.setStateInformation (atFour.getData(), (int) atFour.getSize());
+    EXPECT_EQ (chosenFactor (fresh), 4);
+    EXPECT_EQ (fresh.getLatencySamples(), fresh.latencyOfChosenFactor());
+
+    // A block without the choice (an older project, a factory voicing from the host's
+    // menu) loads as 1x into a fresh instance and leaves a chosen factor alone.
+    FerrovoxAudioProcessor older;
+    older.setStateInformation (atOne.getData(), (int) atOne.getSize());
+    EXPECT_EQ (chosenFactor (older), 1);
+    fresh.setStateInformation (atOne.getData(), (int) atOne.getSize());
+    EXPECT_EQ (chosenFactor (fresh), 4);
+
+    // Nor does a voicing chosen through its parameter.
+    fresh.prepareToPlay (48000.0, 64);
+    setPlainValue (fresh, ParamIDs::preset, 3.0f);
+    runEmptyBlock (fresh);
+    EXPECT_FLOAT_EQ (plainValue (fresh, "RL"), 100000.0f);
+    EXPECT_EQ (chosenFactor (fresh), 4);
+}
