@@ -1,5 +1,7 @@
 // The offline render tool: arguments, file handling, and that it drives the real processor.
+#include "ProbeRender.h"
 #include "RenderJob.h"
+#include "Spectrum.h"
 #include "support/TestSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -68,13 +70,15 @@ std::string parseError (const juce::StringArray& args)
 TEST (RenderArguments, ReadsEveryOption)
 {
     const auto o = parseRenderArguments ({ "a.wav", "b.wav", "--preset", "DI", "--set", "drive=-3.5", "--set", "RL=1000",
-                                           "--block", "64", "--power", "off", "--bits", "24" });
+                                           "--block", "64", "--power", "off", "--bits", "24", "--oversampling", "8" });
     EXPECT_EQ (o.input.getFileName(), "a.wav");
     EXPECT_EQ (o.output.getFileName(), "b.wav");
     EXPECT_EQ (o.preset, "DI");
-    ASSERT_EQ (o.settings.size(), 2u);
+    ASSERT_EQ (o.settings.size(), 3u);
     EXPECT_EQ (o.settings[0].first, "drive");
     EXPECT_EQ (o.settings[0].second, -3.5f);
+    EXPECT_EQ (o.settings[2].first, "oversampling");
+    EXPECT_EQ (o.settings[2].second, 8.0f);
     EXPECT_EQ (o.blockSize, 64);
     EXPECT_FALSE (o.power);
     EXPECT_EQ (o.outputBits, 24);
@@ -95,6 +99,8 @@ TEST (RenderArguments, RejectsBadCommandLinesWithAMessageNamingTheProblem)
         { { "a.wav", "b.wav", "--bits", "16" }, "--bits expects 24 or 32" },
         { { "a.wav", "b.wav", "--preset" }, "missing value after --preset" },
         { { "a.wav", "b.wav", "--speed", "2" }, "unknown option --speed" },
+        { { "a.wav", "b.wav", "--oversampling", "3" }, "oversampling must be 1, 2, 4 or 8, got 3" },
+        { { "a.wav", "b.wav", "--oversampling", "2x" }, "invalid oversampling factor" },
     };
 
     for (const auto& c : cases)
@@ -119,6 +125,53 @@ TEST (RenderFile, KeepsChannelsRateAndLength)
         EXPECT_EQ (reader->lengthInSamples, length);
         EXPECT_TRUE (reader->usesFloatingPointData);
         EXPECT_EQ (result.lengthInSamples, length);
+    }
+}
+
+TEST (RenderFile, OversampledRendersLineUpWithTheirInput)
+{
+    // A render ends where its input ends and starts without the filters' delay: exactly
+    // the processor's own output, moved forward by the latency it reports.
+    Scratch scratch;
+    const auto in = scratch.writeWav ("in.wav", 1, 44100.0, 12345);
+    const auto input = scratch.read (in);
+
+    for (const auto& [how, value] : { std::pair { "--oversampling", "4" }, { "--set", "oversampling=8" }, { "--oversampling", "2" } })
+    {
+        auto options = parseRenderArguments ({ in.getFullPathName(), scratch.dir.getChildFile ("out.wav").getFullPathName(),
+                                               "--block", "32", "--set", "drive=9", how, value });
+        renderFile (options);
+        const auto rendered = scratch.read (options.output);
+        ASSERT_EQ (rendered.getNumSamples(), input.getNumSamples()) << how << " " << value;
+
+        FerrovoxAudioProcessor direct;
+        juce::AudioProcessor::BusesLayout mono;
+        mono.inputBuses.add (juce::AudioChannelSet::mono());
+        mono.outputBuses.add (juce::AudioChannelSet::mono());
+        ASSERT_TRUE (direct.setBusesLayout (mono));
+        direct.prepareToPlay (44100.0, 32);
+        setPlainValue (direct, "drive", 9.0f);
+        chooseFactor (direct, juce::String (value).getTrailingIntValue());
+        const int latency = direct.getLatencySamples();
+        ASSERT_GT (latency, 32) << "longer than a block, so the dropped start spans blocks";
+
+        std::vector<double> padded (input.getReadPointer (0), input.getReadPointer (0) + input.getNumSamples());
+        padded.resize (padded.size() + (size_t) latency);
+        std::vector<double> expected;
+        for (size_t start = 0; start < padded.size(); start += 32)
+        {
+            juce::AudioBuffer<float> block (1, (int) std::min<size_t> (32, padded.size() - start));
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                block.setSample (0, i, (float) padded[start + (size_t) i]);
+            process (direct, block);
+            expected.insert (expected.end(), block.getReadPointer (0), block.getReadPointer (0) + block.getNumSamples());
+        }
+
+        for (int i = 0; i < rendered.getNumSamples(); ++i)
+            ASSERT_EQ (rendered.getSample (0, i), (float) expected[(size_t) (i + latency)]) << how << " " << value << ", sample " << i;
+
+        const std::vector<double> out (rendered.getReadPointer (0), rendered.getReadPointer (0) + rendered.getNumSamples());
+        EXPECT_EQ (spectrum::delayByCorrelation (padded, out, 200), 0) << how << " " << value;
     }
 }
 

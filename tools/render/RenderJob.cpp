@@ -88,6 +88,18 @@ int findPresetIndex (const FerrovoxAudioProcessor& processor, const juce::String
     return byName;
 }
 
+/** The oversampling choice is given by its factor on the command line; its parameter
+    holds the index of that factor. */
+float oversamplingIndexFor (float factor)
+{
+    const auto& factors = ModelOversampler::kFactors;
+    for (size_t i = 0; i < factors.size(); ++i)
+        if ((float) factors[i] == factor)
+            return (float) i;
+
+    fail ("oversampling must be 1, 2, 4 or 8, got " + juce::String (factor));
+}
+
 void setPlainValue (FerrovoxAudioProcessor& processor, const juce::String& id, float value)
 {
     auto* parameter = processor.apvts.getParameter (id);
@@ -136,7 +148,7 @@ std::unique_ptr<FerrovoxAudioProcessor> makeProcessor (const RenderOptions& opti
 
     // After preparing, so that the chosen voicing does not overwrite explicit settings.
     for (const auto& [id, value] : options.settings)
-        setPlainValue (*processor, id, value);
+        setPlainValue (*processor, id, id == ParamIDs::oversampling ? oversamplingIndexFor (value) : value);
 
     setPlainValue (*processor, "power", options.power ? 1.0f : 0.0f);
     return processor;
@@ -167,6 +179,8 @@ juce::String renderHelp()
         "                       repeatable; --set preset=N is the same as --preset N\n"
         "  --block N            samples per processed block, 1 to 65536 (default 512)\n"
         "  --power on|off       the power switch; off passes the audio through (default on)\n"
+        "  --oversampling N     run the transformer at N = 1, 2, 4 or 8 times the file's rate\n"
+        "                       (default 1); the output stays aligned with the input\n"
         "  --bits 24|32         24-bit integer or 32-bit float samples (default 32; FLAC: 24)\n"
         "  --help, -h           this text\n"
         "  --version            the version\n\n"
@@ -177,9 +191,11 @@ juce::String renderHelp()
     {
         auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*parameter);
         const auto range = ranged.getNormalisableRange();
-        text << "  " << ranged.getParameterID().paddedRight (' ', 10) << ranged.getName (100).paddedRight (' ', 18)
-             << (juce::String (range.start) + " to " + juce::String (range.end)).paddedRight (' ', 20)
-             << ranged.getCurrentValueAsText() << "\n";
+        const auto values = ranged.getParameterID() == ParamIDs::oversampling
+                                ? juce::String ("1, 2, 4 or 8")
+                                : juce::String (range.start) + " to " + juce::String (range.end);
+        text << "  " << ranged.getParameterID().paddedRight (' ', 13) << ranged.getName (100).paddedRight (' ', 18)
+             << values.paddedRight (' ', 20) << ranged.getCurrentValueAsText() << "\n";
     }
 
     text << "\nvoicings:";
@@ -236,6 +252,12 @@ RenderOptions parseRenderArguments (const juce::StringArray& args)
             options.blockSize = parseInteger (value, "block size");
             if (options.blockSize < 1 || options.blockSize > 65536)
                 fail ("block size must be 1 to 65536, got " + value);
+        }
+        else if (arg == "--oversampling")
+        {
+            const auto factor = (float) parseInteger (value, "oversampling factor");
+            oversamplingIndexFor (factor); // fails here, before any file is opened
+            options.settings.emplace_back (ParamIDs::oversampling, factor);
         }
         else if (arg == "--power")
         {
@@ -301,21 +323,32 @@ RenderResult renderFile (const RenderOptions& options, const RenderProgress& pro
     RenderResult result;
     const auto total = reader.lengthInSamples();
 
-    for (juce::int64 pos = 0; pos < total; pos += options.blockSize)
+    // Oversampling delays the output. The file is followed by that many samples of
+    // silence, and as many are dropped from the start, so the output lines up with the
+    // input and is as long.
+    const int latency = processor->latencyOfChosenFactor();
+    const auto end = total + latency;
+
+    for (juce::int64 pos = 0; pos < end; pos += options.blockSize)
     {
-        const int n = (int) std::min<juce::int64> (options.blockSize, total - pos);
+        const int n = (int) std::min<juce::int64> (options.blockSize, end - pos);
+        const int fromFile = (int) juce::jlimit<juce::int64> (0, n, total - pos);
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), numChannels, n);
 
-        reader.read (view, n);
-        inMeter.add (view, n);
+        reader.read (view, fromFile);
+        view.clear (fromFile, n - fromFile);
+        inMeter.add (view, fromFile);
         processor->processBlock (view, midi);
+
+        const int skipped = (int) juce::jlimit<juce::int64> (0, n, latency - pos);
+        juce::AudioBuffer<float> kept (view.getArrayOfWritePointers(), numChannels, skipped, n - skipped);
         if (format.integerSamples)
-            clipToFullScale (view, n, result);
-        outMeter.add (view, n);
-        writer.write (view, n);
+            clipToFullScale (kept, n - skipped, result);
+        outMeter.add (kept, n - skipped);
+        writer.write (kept, n - skipped);
 
         if (progress)
-            progress ((double) (pos + n) / (double) total);
+            progress ((double) (pos + n) / (double) end);
     }
 
     writer.close();
