@@ -2,6 +2,7 @@
 // checks what a host relies on: parameters, layouts, state recall and clean audio.
 #include "shell/FactoryPresets.h"
 #include "shell/ParameterLayout.h"
+#include "Spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,7 @@ std::map<juce::String, float> hostView (juce::AudioPluginInstance& instance)
 void expectSameValues (const std::map<juce::String, float>& actual, const std::map<juce::String, float>& expected, const char* when)
 {
     OurParameters ours;
-    ASSERT_EQ (actual.size(), 19u) << when;
+    ASSERT_EQ (actual.size(), 20u) << when;
 
     for (const auto& [name, value] : expected)
     {
@@ -171,13 +172,48 @@ bool isCleanSample (float y)
     return std::isfinite (y) && (y == 0.0f || std::abs (y) >= std::numeric_limits<float>::min());
 }
 
+/** Chooses an oversampling factor by its index and runs blocks until the host has heard
+    of a latency other than `before` (the plug-in tells it from its own message thread). */
+int latencyAfterChoosing (juce::AudioPluginInstance& instance, int choice, int before)
+{
+    const auto parameters = ownParameters (instance);
+    auto* oversampling = *std::find_if (parameters.begin(), parameters.end(), [] (auto* p) { return p->getName (100) == "Oversampling"; });
+    oversampling->setValueNotifyingHost ((float) choice / 3.0f);
+
+    for (int round = 0; round < 300 && instance.getLatencySamples() == before; ++round)
+    {
+        runOneBlock (instance);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+    return instance.getLatencySamples();
+}
+
+/** The delay of the instance's output against quiet noise, by cross-correlation. */
+int measuredDelay (juce::AudioPluginInstance& instance)
+{
+    const auto noise = spectrum::quietNoise (16384, 9);
+    std::vector<double> out;
+    juce::MidiBuffer midi;
+
+    for (size_t start = 0; start < noise.size(); start += 512)
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                block.setSample (ch, i, (float) noise[start + (size_t) i]);
+        instance.processBlock (block, midi);
+        out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + 512);
+    }
+    return spectrum::delayByCorrelation (noise, out, 256);
+}
+
 class HostedPlugin : public ::testing::TestWithParam<PluginUnderTest>
 {
 };
 } // namespace
 
 //==============================================================================
-TEST_P (HostedPlugin, ListsNineteenParametersWithOurNamesAndDefaults)
+TEST_P (HostedPlugin, ListsTwentyParametersWithOurNamesAndDefaults)
 {
     auto instance = load (GetParam());
     ASSERT_NE (instance, nullptr);
@@ -187,13 +223,13 @@ TEST_P (HostedPlugin, ListsNineteenParametersWithOurNamesAndDefaults)
     const auto& ours = expected.getParameters();
 
     const auto hosted = ownParameters (*instance);
-    ASSERT_EQ (hosted.size(), 19);
-    ASSERT_EQ (ours.size(), 19);
+    ASSERT_EQ (hosted.size(), 20);
+    ASSERT_EQ (ours.size(), 20);
 
     // VST3 keeps the declared order; LV2 hosts list parameters in their own order.
     const bool keepsOrder = juce::String (GetParam().format) == "VST3";
 
-    for (int i = 0; i < 19; ++i)
+    for (int i = 0; i < 20; ++i)
     {
         const auto name = hosted[i]->getName (100);
         auto* const* match = std::find_if (ours.begin(), ours.end(), [&] (auto* p) { return p->getName (100) == name; });
@@ -268,6 +304,23 @@ TEST_P (HostedPlugin, HostSeesTheRestoredValuesAfterOneBlock)
     runOneBlock (*instance);
 
     expectSameValues (hostView (*instance), saved, "same instance");
+}
+
+TEST_P (HostedPlugin, ReportsTheLatencyOfEachOversamplingFactorAsItsMeasuredDelay)
+{
+    auto instance = load (GetParam());
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (instance->getLatencySamples(), 0);
+
+    // Each choice here has another latency than the one before it.
+    int latency = 0;
+    for (const int choice : { 3, 1, 2, 0 })
+    {
+        latency = latencyAfterChoosing (*instance, choice, latency);
+        EXPECT_EQ (latency > 0, choice > 0) << "choice " << choice;
+        EXPECT_EQ (measuredDelay (*instance), latency) << "choice " << choice;
+    }
 }
 
 TEST_P (HostedPlugin, ProcessesCleanAudioAtEveryRateAndBlockSizeUnderAutomation)
@@ -379,12 +432,16 @@ TEST (HostedVoicings, EachLv2PresetLoadsLikeChoosingItsVoicing)
         chosen->prepareToPlay (48000.0, 512);
         loaded->prepareToPlay (48000.0, 512);
 
-        const auto parameters = ownParameters (*chosen);
-        auto* preset = *std::find_if (parameters.begin(), parameters.end(), [] (auto* p) { return p->getName (100) == "Preset"; });
-        preset->setValueNotifyingHost ((float) voicing / 5.0f);
-
-        // A preset is a whole state: it replaces whatever the user had set before.
+        // A preset is a whole state: it replaces whatever the user had set before, except
+        // the oversampling factor, which no voicing changes.
         setRandomValues (*loaded, voicing + 1);
+        const auto byName = [] (juce::AudioPluginInstance& instance, const char* parameterName)
+        {
+            const auto all = ownParameters (instance);
+            return *std::find_if (all.begin(), all.end(), [&] (auto* p) { return p->getName (100) == parameterName; });
+        };
+        byName (*chosen, "Preset")->setValueNotifyingHost ((float) voicing / 5.0f);
+        byName (*chosen, "Oversampling")->setValueNotifyingHost (byName (*loaded, "Oversampling")->getValue());
         int program = 0;
         while (program < loaded->getNumPrograms() && loaded->getProgramName (program) != name)
             ++program;

@@ -2,6 +2,7 @@
 // load, save and reopen a project. What the host reads back must be what was saved, and
 // the audio must be what a fresh instance given those values makes.
 #include "shell/FactoryPresets.h"
+#include "Spectrum.h"
 #include "Vst3Host.h"
 
 #include <pluginterfaces/vst/vstspeaker.h>
@@ -354,4 +355,36 @@ TEST (Vst3Interface, MonoTrackNegotiatedAsArdourDoesIsProcessed)
     const auto peak = *std::max_element (heard[0].begin(), heard[0].end(), [] (float x, float y) { return std::abs (x) < std::abs (y); });
     EXPECT_GT (std::abs (peak), 0.05f) << "the mono track is silent";
     EXPECT_EQ (heard[0], expected[0]) << "the mono track is not processed as the left channel of a stereo one";
+}
+
+// A DAW changes the oversampling factor through automation, on its audio thread. The
+// plug-in then asks for its latency to be re-read, from its own message thread, and the
+// latency it reports is the delay of its output.
+TEST (Vst3Interface, EachOversamplingFactorReportsItsDelayAsLatency)
+{
+    HostedInstance host (module(), sampleRate, blockSize);
+    host.activate();
+    host.processSilence (2);
+    EXPECT_EQ (host.latencySamples(), 0);
+
+    const auto noise = spectrum::quietNoise (blockSize * 64, 4);
+    for (const char* factor : { "8x", "2x", "4x", "1x" })
+    {
+        const int requestsBefore = host.latencyChangedRequests();
+        std::vector<std::vector<float>> silence (2, std::vector<float> (blockSize, 0.0f));
+        host.process (silence, { { host.idForTitle ("Oversampling"), typed (host, "Oversampling", factor) } });
+        for (int wait = 0; wait < 100 && host.latencyChangedRequests() == requestsBefore; ++wait)
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        EXPECT_GT (host.latencyChangedRequests(), requestsBefore) << factor << ": the host is never told";
+
+        std::vector<double> out;
+        for (size_t start = 0; start < noise.size(); start += blockSize)
+        {
+            std::vector<std::vector<float>> block (2, std::vector<float> (noise.begin() + (long) start, noise.begin() + (long) start + blockSize));
+            host.process (block);
+            out.insert (out.end(), block[0].begin(), block[0].end());
+        }
+        EXPECT_EQ (spectrum::delayByCorrelation (noise, out, 256), host.latencySamples()) << factor;
+        EXPECT_EQ (host.latencySamples() > 0, std::string (factor) != "1x") << factor;
+    }
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Reads the built LV2 bundle the way lilv-based hosts do: the URI resolves, the name,
 # the audio and control ports are right, the six voicings are listed as presets, and
-# the 19 parameters are declared.
+# the 20 parameters are declared, the choices with their plain values.
 set -u
 bundle=$1
 uri=$2
@@ -31,8 +31,9 @@ for voicing in "Line Iron" "Line Nickel" "Mic In" "DI" "Vintage" "Saturator"; do
 done
 
 ttl="$bundle/dsp.ttl"
-check "19 parameters declared" test "$(grep -c "a lv2:Parameter" "$ttl")" -eq 19
-for label in "Preset" "Power" "Drive (dB)" "Output Trim (dB)" "Substeps" "Lσ1 (H)" "Core Area (m^2)" "alpha"; do
+check "20 parameters declared" test "$(grep -c "a lv2:Parameter" "$ttl")" -eq 20
+check "the last oversampling choice is 3" grep -qzP 'rdfs:label "8x" ;\n\t\trdf:value 3 ;' "$ttl"
+for label in "Preset" "Power" "Drive (dB)" "Output Trim (dB)" "Substeps" "Lσ1 (H)" "Core Area (m^2)" "alpha" "Oversampling"; do
     check "parameter \"$label\" declared" grep -qF "rdfs:label \"$label\"" "$ttl"
 done
 check "manifest names the plug-in by its absolute URI" grep -qF "<$uri>" "$bundle/manifest.ttl"

@@ -1,6 +1,7 @@
 """Completes the description that JUCE writes into the LV2 bundle, right after it writes it:
-- the voicing's scale points carry the parameter's plain values (0 to 5), which is what
-  hosts send back when a user picks one (JUCE 7 writes normalised values there);
+- the scale points of the choices (the voicing, the oversampling factor) carry the
+  parameters' plain values (0, 1, 2...), which is what hosts send back when a user picks
+  one (JUCE 7 writes normalised values there);
 - the plug-in is filed under the class that matches its VST3 category, Distortion;
 - an empty maintainer e-mail address is left out (hosts showed the file's own path);
 - presets without a name are dropped: the plug-in has no host programs of its own;
@@ -22,12 +23,13 @@ def fail(message):
 dsp_file = bundle / "dsp.ttl"
 dsp = dsp_file.read_text(encoding="utf-8")
 
-preset = re.search(r"plug:preset\n\ta lv2:Parameter ;.*?\] \.\n", dsp, re.S)
-if preset is None:
-    fail("no scale points for the voicing in dsp.ttl")
-values = iter(range(100))
-numbered = re.sub(r"rdf:value [^ ;]+ ;", lambda _: "rdf:value %d ;" % next(values), preset.group(0))
-dsp = dsp.replace(preset.group(0), numbered)
+for choice in ("preset", "oversampling"):
+    points = re.search(r"plug:%s\n\ta lv2:Parameter ;.*?\] \.\n" % choice, dsp, re.S)
+    if points is None:
+        fail("no scale points for %s in dsp.ttl" % choice)
+    values = iter(range(100))
+    numbered = re.sub(r"rdf:value [^ ;]+ ;", lambda _: "rdf:value %d ;" % next(values), points.group(0))
+    dsp = dsp.replace(points.group(0), numbered)
 
 if "lv2:DistortionPlugin" not in dsp:
     if dsp.count("\ta lv2:Plugin ;") != 1:

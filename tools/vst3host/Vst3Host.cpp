@@ -420,6 +420,10 @@ void HostedInstance::activate()
 {
     if (active)
         return;
+    // DAWs switch on the buses they connect before activating; a bus left off is never
+    // written, and the host's buffers would come back as they went in.
+    component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+    component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
     check (component->setActive (true), "activate");
     processor->setProcessing (true);
     active = true;
@@ -604,6 +608,14 @@ void HostedInstance::recordRestart (int32 flags)
         ++restartsInsideStateLoad;
     else if ((flags & Vst::kParamValuesChanged) != 0)
         ++valuesChangedRestarts;
+
+    if ((flags & Vst::kLatencyChanged) != 0)
+        ++latencyRestarts;
+}
+
+int HostedInstance::latencySamples() const
+{
+    return (int) processor->getLatencySamples();
 }
 
 ParamID HostedInstance::idForTitle (const std::string& wanted) const

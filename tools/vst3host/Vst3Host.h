@@ -113,6 +113,12 @@ public:
     /** Requests to re-read every value, made outside a state load. */
     int valuesChangedRequests() const { return valuesChangedRestarts.load(); }
 
+    /** Requests to re-read the latency. */
+    int latencyChangedRequests() const { return latencyRestarts.load(); }
+
+    /** The latency the audio processor reports, in samples. */
+    int latencySamples() const;
+
 private:
     void readParameters();
     std::vector<ParameterChange> runBlock (std::vector<std::vector<float>>& audio, const std::vector<ParameterChange>& input);
@@ -143,5 +149,6 @@ private:
     std::atomic<bool> loadingState { false };
     std::atomic<int> restartsInsideStateLoad { 0 };
     std::atomic<int> valuesChangedRestarts { 0 };
+    std::atomic<int> latencyRestarts { 0 };
 };
 } // namespace vst3_host
