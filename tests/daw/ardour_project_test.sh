@@ -3,9 +3,11 @@
 # it on a mono or stereo track (strict I/O on, as Ardour's window makes tracks), choose a voicing, set values of one's own, save; reopen in a new
 # process and check that nothing was lost: the values Ardour reads back, the state it
 # stores when it saves again, and the audio it bounces, against the render tool.
-# Usage: ardour_project_test.sh VST3|LV2 CHANNELS VST3_BUNDLE LV2_BUNDLE RENDER_TOOL
+# With an oversampling factor, the bounce (with Ardour's latency compensation) must still
+# line up with the render tool's output.
+# Usage: ardour_project_test.sh VST3|LV2 CHANNELS VST3_BUNDLE LV2_BUNDLE RENDER_TOOL [1|2|4|8]
 set -euo pipefail
-format=$1; export TRACK_CHANNELS=$2; vst3_bundle=$3; lv2_bundle=$4; render=$5
+format=$1; export TRACK_CHANNELS=$2; vst3_bundle=$3; lv2_bundle=$4; render=$5; factor=${6:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/ardour_common.sh"
 
@@ -16,11 +18,13 @@ run_lua create_session
 cp "$work/in.wav" "$SESSION_DIR/interchange/session/audiofiles/in.wav"
 python3 "$here/add_region.py" "$SESSION_DIR/proj.ardour" in.wav 96000 "$TRACK_CHANNELS"
 
-# Saturator, then drive -3 dB, trim -2 dB and N1 800, as each format's controls take them.
+# Saturator, then drive -3 dB, trim -2 dB, N1 800 and the factor, as each format's controls
+# take them.
+choice=$(awk -v f="$factor" 'BEGIN { print log(f) / log(2) }')
 if [ "$format" = VST3 ]; then
-    export PRESET=1 DRIVE=0.4375 TRIM=0.45833333 N1=0.15151515
+    export PRESET=1 DRIVE=0.4375 TRIM=0.45833333 N1=0.15151515 OVERSAMPLING=$(awk -v c="$choice" 'BEGIN { printf "%.8f", c / 3 }')
 else
-    export PRESET=5 DRIVE=-3 TRIM=-2 N1=800
+    export PRESET=5 DRIVE=-3 TRIM=-2 N1=800 OVERSAMPLING=$choice
 fi
 run_lua set_up_plugin
 cp "$SESSION_DIR/proj.ardour" "$SESSION_DIR/saved.ardour"
@@ -32,7 +36,7 @@ run_lua reopen_session
 # --check, Ardour's own copies of the values must be the plug-in's.
 python3 "$here/session_state.py" "$SESSION_DIR/saved.ardour" --check >"$work/saved.state" || fail "first save"
 python3 "$here/session_state.py" "$SESSION_DIR/proj.ardour" --check >"$work/resaved.state" || fail "second save"
-for expected in "preset 5" "power 1" "drive -3" "trim -2" "N1 800" "RL 10000"; do
+for expected in "preset 5" "power 1" "drive -3" "trim -2" "N1 800" "RL 10000" "oversampling $choice"; do
     grep -qx "param $expected" "$work/saved.state" || fail "the saved state lacks $expected"
 done
 diff "$work/saved.state" "$work/resaved.state" || fail "saving the reopened project changed it"
@@ -49,6 +53,7 @@ fi
 mapfile -t bounced < <(grep '^BOUNCED ' "$work/reopen_session.out" | sed 's/^BOUNCED //')
 [ ${#bounced[@]} -eq "$TRACK_CHANNELS" ] || fail "the bounce did not give $TRACK_CHANNELS channels"
 if [ "$TRACK_CHANNELS" -eq 1 ]; then cp "${bounced[0]}" "$work/bounced.wav"; else sox -V1 -M "${bounced[@]}" "$work/bounced.wav"; fi
-"$render" "$work/in.wav" "$work/rendered.wav" --preset Saturator --set drive=-3 --set trim=-2 --set N1=800 >/dev/null
+"$render" "$work/in.wav" "$work/rendered.wav" --preset Saturator --set drive=-3 --set trim=-2 --set N1=800 \
+    --oversampling "$factor" >/dev/null
 expect_bounce_matches "$work/bounced.wav" "$work/rendered.wav"
-echo "PASS ($format, $TRACK_CHANNELS channels)"
+echo "PASS ($format, $TRACK_CHANNELS channels, ${factor}x)"

@@ -6,7 +6,7 @@ vst3_ids = {
 	["Substeps"] = "substeps", ["N1"] = "N1", ["N2"] = "N2", ["R1 (ohm)"] = "R1", ["R2 (ohm)"] = "R2",
 	["Lσ1 (H)"] = "Lsig1", ["Lσ2 (H)"] = "Lsig2", ["RL (ohm)"] = "RL", ["Core Area (m^2)"] = "Ac",
 	["Path Length (m)"] = "lc", ["Ms (A/m)"] = "Ms", ["a (A/m)"] = "a_ja", ["k (A/m)"] = "k_ja",
-	["c (rev frac)"] = "c_rev", ["alpha"] = "alpha",
+	["c (rev frac)"] = "c_rev", ["alpha"] = "alpha", ["Oversampling"] = "oversampling",
 }
 
 function start_engine ()
@@ -55,7 +55,7 @@ function print_values (proc, tag)
 		print (string.format ("%s %s %.9g", tag, id, control:get_value ()))
 		n = n + 1
 	end
-	assert (n == 19, "expected 19 controls, found " .. n)
+	assert (n == 20, "expected 20 controls, found " .. n)
 end
 
 function save ()

@@ -17,14 +17,14 @@ RANGES = {
     "N2": (50, 5000, 1), "R1": (0, 10, 1), "R2": (0, 10, 1), "Lsig1": (0, 0.005, 0.4),
     "Lsig2": (0, 0.005, 0.4), "RL": (10, 100000, 1), "Ac": (0.000001, 0.001, 0.3), "lc": (0.02, 0.5, 1),
     "Ms": (10000, 2000000, 0.3), "a_ja": (1, 1000, 0.3), "k_ja": (1, 2000, 0.3), "c_rev": (0, 1, 1),
-    "alpha": (0, 0.005, 0.3), "preset": (0, 5, 1), "power": (0, 1, 1),
+    "alpha": (0, 0.005, 0.3), "preset": (0, 5, 1), "power": (0, 1, 1), "oversampling": (0, 3, 1),
 }
 VST3_TITLES = {
     "Preset": "preset", "Power": "power", "Drive (dB)": "drive", "Output Trim (dB)": "trim",
     "Substeps": "substeps", "N1": "N1", "N2": "N2", "R1 (ohm)": "R1", "R2 (ohm)": "R2",
     "L\u03c31 (H)": "Lsig1", "L\u03c32 (H)": "Lsig2", "RL (ohm)": "RL", "Core Area (m^2)": "Ac",
     "Path Length (m)": "lc", "Ms (A/m)": "Ms", "a (A/m)": "a_ja", "k (A/m)": "k_ja",
-    "c (rev frac)": "c_rev", "alpha": "alpha",
+    "c (rev frac)": "c_rev", "alpha": "alpha", "Oversampling": "oversampling",
 }
 JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
 
@@ -76,6 +76,7 @@ def main():
         params = parameters_in(juce_base64(re.search(r':StateString> "([^"]+)"', ttl).group(1)))
         controls, ports = {}, {}
 
+    params.setdefault("oversampling", 0.0)  # a block saved at 1x leaves the choice out
     lines += ["param %s %.9g" % item for item in sorted(params.items())]
     print("\n".join(lines))
 

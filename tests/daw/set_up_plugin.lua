@@ -1,6 +1,6 @@
 -- Inserts Ferrovox, chooses a voicing, lets it apply, sets values that differ from that
 -- voicing's row, and saves. Env: SESSION_DIR, PLUGIN_TYPE (VST3|LV2), PLUGIN_ID, and the
--- values as Ardour takes them: PRESET, DRIVE, TRIM, N1.
+-- values as Ardour takes them: PRESET, DRIVE, TRIM, N1, OVERSAMPLING.
 dofile (os.getenv ("DAW_SCRIPTS") .. "/common.lua")
 start_engine ()
 assert (load_session (os.getenv ("SESSION_DIR"), "proj"))
@@ -19,6 +19,7 @@ print_values (proc, "VOICED")
 c.drive:set_value (tonumber (os.getenv ("DRIVE")), PBD.GroupControlDisposition.NoGroup)
 c.trim:set_value (tonumber (os.getenv ("TRIM")), PBD.GroupControlDisposition.NoGroup)
 c.N1:set_value (tonumber (os.getenv ("N1")), PBD.GroupControlDisposition.NoGroup)
+c.oversampling:set_value (tonumber (os.getenv ("OVERSAMPLING")), PBD.GroupControlDisposition.NoGroup)
 let_it_run (1.0)
 
 print_values (proc, "SAVED")
