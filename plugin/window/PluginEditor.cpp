@@ -34,6 +34,9 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
     for (int i = 0; i < (int) kFactoryPresets.size(); ++i)
         addPresetButton (i);
 
+    for (int i = 0; i < ModelOversampler::kNumChoices; ++i)
+        addFactorButton (i);
+
     setUpPowerButton();
     setUpNotificationButton();
     setUpLogoButton();
@@ -92,6 +95,17 @@ void FerrovoxAudioProcessorEditor::addPresetButton (int index)
     makeTransparent (*button);
     button->setClickingTogglesState (false);
     button->onClick = [this, index] { presetClicked (index); };
+    addAndMakeVisible (button);
+}
+
+void FerrovoxAudioProcessorEditor::addFactorButton (int index)
+{
+    const auto text = juce::String (ModelOversampler::kFactors[(size_t) index]) + "x";
+    auto* button = factorButtons.add (std::make_unique<juce::TextButton> (text));
+    button->setButtonText (text);
+    makeTransparent (*button);
+    button->setClickingTogglesState (false);
+    button->onClick = [this, index] { factorClicked (index); };
     addAndMakeVisible (button);
 }
 
@@ -154,10 +168,19 @@ void FerrovoxAudioProcessorEditor::paint (juce::Graphics& g)
     g.drawImage (EmbeddedImages::powerLit(), powerArea.getX(), powerArea.getY(), powerArea.getWidth(), powerArea.getHeight(),
                  0, 0, powerArea.getWidth(), powerArea.getHeight());
 
-    auto* preset = dynamic_cast<juce::AudioParameterChoice*> (audioProcessor.apvts.getParameter (ParamIDs::preset));
-    const int row = preset != nullptr ? preset->getIndex() : 0;
-    g.drawImage (EmbeddedImages::presetStrip(), stripArea.getX(), stripArea.getY(), stripArea.getWidth(), stripArea.getHeight(),
-                 0, stripArea.getHeight() * row, stripArea.getWidth(), stripArea.getHeight());
+    const auto indexOf = [this] (const char* id)
+    {
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (audioProcessor.apvts.getParameter (id));
+        return choice != nullptr ? choice->getIndex() : 0;
+    };
+    paintLitRow (g, EmbeddedImages::presetStrip(), stripArea, indexOf (ParamIDs::preset));
+    paintLitRow (g, EmbeddedImages::oversamplingStrip(), oversamplingArea, indexOf (ParamIDs::oversampling));
+}
+
+void FerrovoxAudioProcessorEditor::paintLitRow (juce::Graphics& g, const juce::Image& rows, juce::Rectangle<int> area, int row)
+{
+    g.drawImage (rows, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                 0, area.getHeight() * row, area.getWidth(), area.getHeight());
 }
 
 void FerrovoxAudioProcessorEditor::resized()
@@ -174,6 +197,9 @@ void FerrovoxAudioProcessorEditor::layOutPresetButtons()
 {
     for (int i = 0; i < presetButtons.size(); ++i)
         presetButtons[i]->setBounds (presetButtonCell (i, presetButtons.size()));
+
+    for (int i = 0; i < factorButtons.size(); ++i)
+        factorButtons[i]->setBounds (oversamplingButtonCell (i, factorButtons.size()));
 }
 
 void FerrovoxAudioProcessorEditor::layOutKnobGrid()
@@ -231,6 +257,17 @@ void FerrovoxAudioProcessorEditor::presetClicked (int index)
     auto* preset = dynamic_cast<juce::AudioParameterChoice*> (audioProcessor.apvts.getParameter (ParamIDs::preset));
     if (preset != nullptr)
         preset->setValueNotifyingHost (preset->convertTo0to1 ((float) index));
+}
+
+void FerrovoxAudioProcessorEditor::factorClicked (int index)
+{
+    if (auto* factor = audioProcessor.apvts.getParameter (ParamIDs::oversampling))
+    {
+        // One gesture, so a host records one undoable change.
+        factor->beginChangeGesture();
+        factor->setValueNotifyingHost (factor->convertTo0to1 ((float) index));
+        factor->endChangeGesture();
+    }
 }
 
 void FerrovoxAudioProcessorEditor::showAboutDialog()

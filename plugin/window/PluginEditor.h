@@ -8,7 +8,7 @@
 #include <memory>
 
 /** The plug-in window: a fixed 780 x 500 panel painted from embedded pictures, with six
-    preset buttons, a power switch, a logo that opens the About box, an update badge and,
+    preset buttons, a power switch, a four-way oversampling switch, a logo that opens the About box, an update badge and,
     under a lifting mesh cover, seventeen knobs for the transformer's parameters.
 
     Everything that must outlive the window lives in the processor: the parameters, and
@@ -36,11 +36,14 @@ private:
 
     void addParam (const juce::String& paramID, const juce::String& labelText);
     void addPresetButton (int index);
+    void addFactorButton (int index);
     void setUpPowerButton();
     void setUpNotificationButton();
     void setUpLogoButton();
     void setUpCoverAndCloseButtons();
     void presetClicked (int index);
+    void factorClicked (int index);
+    void paintLitRow (juce::Graphics&, const juce::Image& rows, juce::Rectangle<int> area, int row);
     void layOutPresetButtons();
     void layOutKnobGrid();
     void layOutCover();
@@ -58,6 +61,7 @@ private:
     juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachments;
 
     juce::OwnedArray<juce::TextButton> presetButtons;
+    juce::OwnedArray<juce::TextButton> factorButtons;
     juce::ImageButton logoButton { "logo" };
     juce::ImageButton coverButton { "cover" };
     juce::ImageButton closeButton { "close" };

@@ -11,6 +11,8 @@ inline constexpr int height = 500;
 
 inline const juce::Rectangle<int> powerArea { 26, 23, 34, 34 };   // the power button and its lit face
 inline const juce::Rectangle<int> stripArea { 17, 68, 741, 40 };   // the six preset buttons
+inline const juce::Rectangle<int> oversamplingCaption { 470, 19, 140, 11 }; // engraved over ...
+inline const juce::Rectangle<int> oversamplingArea { 470, 31, 140, 27 };    // ... the four factor buttons
 inline const juce::Rectangle<int> logoArea { 635, 12, 120, 55 };
 inline const juce::Rectangle<int> badgeArea { 635, 12, 24, 24 };   // the update badge, on the logo's corner
 inline const juce::Rectangle<int> coverArea { 0, 111, 780, 389 };  // the mesh cover over the knob panel
@@ -19,11 +21,21 @@ inline const juce::Rectangle<int> closeArea { 608, 350, 130, 109 }; // the badge
 inline constexpr int knobColumns = 6;
 inline constexpr int knobTextBoxHeight = 30; // the value box under each knob
 
-/** Button `index` of `count` equal cells across the preset strip, 2 px in from each edge. */
+/** Button `index` of `count` equal cells across `strip`, 2 px in from each edge. */
+inline juce::Rectangle<int> buttonCell (juce::Rectangle<int> strip, int index, int count)
+{
+    const int cellWidth = strip.getWidth() / juce::jmax (1, count);
+    return strip.withX (strip.getX() + cellWidth * index).withWidth (cellWidth).reduced (2);
+}
+
 inline juce::Rectangle<int> presetButtonCell (int index, int count)
 {
-    const int cellWidth = stripArea.getWidth() / juce::jmax (1, count);
-    return stripArea.withX (stripArea.getX() + cellWidth * index).withWidth (cellWidth).reduced (2);
+    return buttonCell (stripArea, index, count);
+}
+
+inline juce::Rectangle<int> oversamplingButtonCell (int index, int count)
+{
+    return buttonCell (oversamplingArea, index, count);
 }
 
 /** One cell of the expert panel's grid, six to a row: the caption on top, the knob with its

@@ -87,7 +87,7 @@ TEST (Pictures, SizesColourTypesAndPacking)
 {
     const struct { const char* file; int width, height, colourType; } expected[] = {
         { "background.png", 780, 500, 2 }, { "cover.png", 780, 389, 6 }, { "knob.png", 52, 3380, 6 },
-        { "power_lit.png", 34, 34, 6 },   { "preset_strip.png", 741, 240, 6 },
+        { "power_lit.png", 34, 34, 6 },   { "preset_strip.png", 741, 240, 6 }, { "oversampling_strip.png", 140, 108, 6 },
     };
 
     for (const auto& e : expected)
@@ -115,28 +115,39 @@ TEST (Pictures, SizesColourTypesAndPacking)
     EXPECT_FALSE (samePixels (knob, { 0, 0, 52, 52 }, knob, { 0, 52 * 64 })) << "the knob turns";
 }
 
-TEST (Pictures, UnlitPartsOfTheLitPicturesAreTheBackgroundBeneath)
+/** Row i of a strip of lit rows over `area` of the background: button i (with a little
+    glow around it) is its only lit part. */
+void expectOnlyTheRowsButtonLit (const juce::Image& strip, juce::Rectangle<int> area, int buttons)
 {
     const auto background = EmbeddedImages::background();
-    const auto strip = EmbeddedImages::presetStrip();
-    const auto power = EmbeddedImages::powerLit();
+    const int pitch = area.getWidth() / buttons;
+    ASSERT_EQ (strip.getHeight(), area.getHeight() * buttons);
 
-    for (int row = 0; row < 6; ++row)
+    for (int row = 0; row < buttons; ++row)
     {
-        // Button `row` (with a little glow around it) is the only lit part of its row.
-        const auto lit = juce::Rectangle<int> (2 + 123 * row, 2, 119, 36).expanded (3);
+        const auto lit = juce::Rectangle<int> (2 + pitch * row, 2, pitch - 4, area.getHeight() - 4).expanded (3);
 
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 741; ++x)
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
                 if (! lit.contains (x, y))
                 {
-                    ASSERT_EQ (strip.getPixelAt (x, 40 * row + y).getARGB(), background.getPixelAt (17 + x, 68 + y).getARGB())
+                    ASSERT_EQ (strip.getPixelAt (x, area.getHeight() * row + y).getARGB(),
+                               background.getPixelAt (area.getX() + x, area.getY() + y).getARGB())
                         << "row " << row << " at " << x << ", " << y;
                 }
 
-        EXPECT_FALSE (samePixels (strip, lit.withY (40 * row + lit.getY()), background, { 17 + lit.getX(), 68 + lit.getY() }))
+        EXPECT_FALSE (samePixels (strip, lit.withY (area.getHeight() * row + lit.getY()), background, area.getPosition() + lit.getPosition()))
             << "button " << row << " is lit in its row";
     }
+}
+
+TEST (Pictures, UnlitPartsOfTheLitPicturesAreTheBackgroundBeneath)
+{
+    const auto background = EmbeddedImages::background();
+    const auto power = EmbeddedImages::powerLit();
+
+    expectOnlyTheRowsButtonLit (EmbeddedImages::presetStrip(), { 17, 68, 741, 40 }, 6);
+    expectOnlyTheRowsButtonLit (EmbeddedImages::oversamplingStrip(), { 470, 31, 140, 27 }, 4);
 
     // The power face is lit inside its 3 px frame.
     for (int y = 0; y < 34; ++y)
@@ -179,6 +190,10 @@ TEST (EditorLayout, EveryChildWhereTheWindowExpectsIt)
         EXPECT_EQ (dynamic_cast<juce::Label*> (labels[i])->getText(), captions[i]);
     }
 
+    const char* factors[] = { "1x", "2x", "4x", "8x" };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (w.child (factors[i])->getBounds(), juce::Rectangle<int> (472 + 35 * i, 33, 31, 23)) << factors[i];
+
     EXPECT_EQ (w.child ("logo")->getBounds(), juce::Rectangle<int> (635, 12, 120, 55));
     EXPECT_EQ (w.child ("POWER")->getBounds(), juce::Rectangle<int> (26, 23, 34, 34));
     EXPECT_EQ (w.child ("cover")->getBounds(), juce::Rectangle<int> (0, 111, 780, 389));
@@ -202,7 +217,8 @@ TEST (EditorLayout, StackingPutsTheClickAreasOnTop)
     juce::StringArray expected;
     for (int i = 0; i < 17; ++i)
         expected.addArray ({ "knob", "caption" });
-    expected.addArray ({ "Line Iron", "Line Nickel", "Mic In", "DI", "Vintage", "Saturator", "POWER", "", "logo", "cover", "close" });
+    expected.addArray ({ "Line Iron", "Line Nickel", "Mic In", "DI", "Vintage", "Saturator", "1x", "2x", "4x", "8x",
+                         "POWER", "", "logo", "cover", "close" });
     EXPECT_EQ (order.joinIntoString (","), expected.joinIntoString (","));
 
     // The badge lies under the logo's click area, at its top-left corner.
@@ -244,6 +260,37 @@ TEST (EditorBehaviour, PaintingFollowsPowerAndPresetFromAnywhere)
     shot = w.snapshot();
     EXPECT_EQ (shot.getPixelAt (powerCentre.x, powerCentre.y), background.getPixelAt (powerCentre.x, powerCentre.y));
     EXPECT_EQ (shot.getPixelAt (viCentre.x, viCentre.y), background.getPixelAt (viCentre.x, viCentre.y));
+}
+
+TEST (EditorBehaviour, TheOversamplingSwitchSetsTheFactorAndShowsTheHosts)
+{
+    OpenWindow w;
+    const auto strip = EmbeddedImages::oversamplingStrip();
+    // A pixel of the glow just outside button `index`, where no press highlight falls.
+    const auto glow = [] (int index) { return juce::Point<int> (470 + 35 * index + 1, 31 + 13); };
+    const auto showsLit = [&] (const juce::Image& shot, int index)
+    {
+        const auto p = glow (index);
+        return shot.getPixelAt (p.x, p.y) == strip.getPixelAt (p.x - 470, 27 * index + p.y - 31)
+               && shot.getPixelAt (p.x, p.y) != EmbeddedImages::background().getPixelAt (p.x, p.y);
+    };
+
+    EXPECT_TRUE (showsLit (w.snapshot(), 0)) << "1x, the default";
+
+    click (w.button ("4x"));
+    EXPECT_EQ (plainValue (w.processor, ParamIDs::oversampling), 2.0f);
+    EXPECT_EQ (w.processor.getLatencySamples(), w.processor.latencyOfChosenFactor());
+    EXPECT_GT (w.processor.getLatencySamples(), 0);
+    auto shot = w.snapshot();
+    EXPECT_TRUE (showsLit (shot, 2));
+    EXPECT_FALSE (showsLit (shot, 0));
+
+    setPlainValue (w.processor, ParamIDs::oversampling, 3.0f);
+    EXPECT_TRUE (showsLit (w.snapshot(), 3)) << "a change from the host";
+
+    click (w.button ("Line Nickel"));
+    runEmptyBlock (w.processor);
+    EXPECT_EQ (plainValue (w.processor, ParamIDs::oversampling), 3.0f) << "a voicing leaves the factor alone";
 }
 
 TEST (EditorBehaviour, PowerClickDrivesTheParameter)

@@ -1,7 +1,8 @@
-// Paints the five pictures of the plug-in window and writes them as PNG files:
+// Paints the six pictures of the plug-in window and the icon, and writes them as PNG files:
 //   ferrovox-artwork OUTPUT_FOLDER
 // The lit pictures are painted over copies of the background, so their unlit parts are
 // the background pixel for pixel and line up with it in the window.
+#include "oversampling/ModelOversampler.h"
 #include "shell/ParameterTable.h"
 #include "window/WindowLayout.h"
 
@@ -18,6 +19,7 @@ using juce::Image;
 using juce::Rectangle;
 
 using WindowLayout::logoArea;
+using WindowLayout::oversamplingArea;
 using WindowLayout::powerArea;
 using WindowLayout::stripArea;
 constexpr int windowW = WindowLayout::width, windowH = WindowLayout::height;
@@ -26,6 +28,7 @@ const int coverTop = WindowLayout::coverArea.getY();
 constexpr int knobSize = 52, knobFrames = 65;
 
 constexpr int numVoicings = (int) kFactoryPresets.size();
+constexpr int numFactors = ModelOversampler::kNumChoices;
 constexpr int numKnobs = (int) kModelParameters.size();
 
 juce::Font font (float height, bool bold)
@@ -187,7 +190,23 @@ Rectangle<float> presetButtonArea (int index)
     return WindowLayout::presetButtonCell (index, numVoicings).toFloat();
 }
 
-void paintPresetButton (Graphics& g, Rectangle<float> area, const juce::String& name, bool lit)
+Rectangle<float> factorButtonArea (int index)
+{
+    return WindowLayout::oversamplingButtonCell (index, numFactors).toFloat();
+}
+
+juce::String voicingText (int index)
+{
+    return juce::String (kFactoryPresets[(size_t) index].name).toUpperCase();
+}
+
+juce::String factorText (int index)
+{
+    return juce::String (ModelOversampler::kFactors[(size_t) index]) + "x";
+}
+
+/** A button of the preset strip or of the oversampling switch, which looks the same. */
+void paintStripButton (Graphics& g, Rectangle<float> area, const juce::String& text, bool lit)
 {
     const auto face = area.reduced (2.0f);
 
@@ -201,7 +220,7 @@ void paintPresetButton (Graphics& g, Rectangle<float> area, const juce::String& 
         g.drawRoundedRectangle (face.reduced (0.5f), 4.0f, 1.0f);
         g.setColour (Colour (0xff3a0c08));
         g.setFont (font (13.0f, true));
-        g.drawText (name.toUpperCase(), face, juce::Justification::centred);
+        g.drawText (text, face, juce::Justification::centred);
         return;
     }
 
@@ -213,7 +232,22 @@ void paintPresetButton (Graphics& g, Rectangle<float> area, const juce::String& 
     g.drawLine (face.getX() + 4.0f, face.getY() + 0.8f, face.getRight() - 4.0f, face.getY() + 0.8f, 1.0f);
     g.setColour (Colour (0xffa3a7ad));
     g.setFont (font (13.0f, true));
-    g.drawText (name.toUpperCase(), face, juce::Justification::centred);
+    g.drawText (text, face, juce::Justification::centred);
+}
+
+/** The oversampling switch: an engraved caption over four buttons in a recess. */
+void paintOversamplingSwitch (Graphics& g)
+{
+    g.setFont (font (7.5f, true).withExtraKerningFactor (0.3f));
+    g.setColour (Colours::black.withAlpha (0.7f));
+    g.drawText ("OVERSAMPLING", WindowLayout::oversamplingCaption.toFloat().translated (0.0f, 0.8f), juce::Justification::centred);
+    g.setColour (Colour (0xffb9bdc3));
+    g.drawText ("OVERSAMPLING", WindowLayout::oversamplingCaption.toFloat(), juce::Justification::centred);
+
+    g.setColour (Colours::black.withAlpha (0.45f));
+    g.fillRoundedRectangle (oversamplingArea.toFloat().expanded (1.0f), 6.0f);
+    for (int i = 0; i < numFactors; ++i)
+        paintStripButton (g, factorButtonArea (i), factorText (i), false);
 }
 
 void paintLogo (Graphics& g, Rectangle<float> area)
@@ -299,14 +333,15 @@ Image paintBackground()
         paintScrew (g, c, 4.5f, 0.5f + c.x * 0.01f);
 
     paintGrille (g, { 80.0f, 22.0f, 250.0f, 36.0f });
-    paintGrille (g, { 360.0f, 22.0f, 250.0f, 36.0f });
+    paintGrille (g, { 360.0f, 22.0f, 100.0f, 36.0f });
+    paintOversamplingSwitch (g);
     paintLogo (g, logoArea.toFloat());
     paintPowerButton (g, powerArea.toFloat(), false);
 
     g.setColour (Colours::black.withAlpha (0.45f));
     g.fillRoundedRectangle (stripArea.toFloat().expanded (1.0f), 6.0f);
     for (int i = 0; i < numVoicings; ++i)
-        paintPresetButton (g, presetButtonArea (i), kFactoryPresets[(size_t) i].name, false);
+        paintStripButton (g, presetButtonArea (i), voicingText (i), false);
 
     for (int i = 0; i < numKnobs; ++i)
         paintKnobScale (g, knobCentre (i));
@@ -330,19 +365,21 @@ Image paintPowerLit (const Image& background)
     return litCopy (background, powerArea, [] (Graphics& g) { paintPowerButton (g, { 0.0f, 0.0f, 34.0f, 34.0f }, true); });
 }
 
-Image paintPresetStrip (const Image& background)
+/** Copies of `area` of the background stacked downwards, row i with button i lit. */
+Image paintLitRows (const Image& background, Rectangle<int> area, int rows,
+                    const std::function<Rectangle<float> (int)>& buttonArea, const std::function<juce::String (int)>& text)
 {
-    Image strip (Image::ARGB, stripArea.getWidth(), stripArea.getHeight() * numVoicings, true);
+    Image strip (Image::ARGB, area.getWidth(), area.getHeight() * rows, true);
     Graphics g (strip);
 
-    for (int row = 0; row < numVoicings; ++row)
+    for (int row = 0; row < rows; ++row)
     {
-        const auto lit = litCopy (background, stripArea, [row] (Graphics& rowGraphics)
+        const auto lit = litCopy (background, area, [&] (Graphics& rowGraphics)
         {
-            rowGraphics.setOrigin (-stripArea.getPosition());
-            paintPresetButton (rowGraphics, presetButtonArea (row), kFactoryPresets[(size_t) row].name, true);
+            rowGraphics.setOrigin (-area.getPosition());
+            paintStripButton (rowGraphics, buttonArea (row), text (row), true);
         });
-        g.drawImageAt (lit, 0, row * stripArea.getHeight());
+        g.drawImageAt (lit, 0, row * area.getHeight());
     }
     return strip;
 }
@@ -523,7 +560,8 @@ int main (int argc, char* argv[])
         { "cover.png", paintCover() },
         { "knob.png", paintKnobStrip() },
         { "power_lit.png", paintPowerLit (background) },
-        { "preset_strip.png", paintPresetStrip (background) },
+        { "preset_strip.png", paintLitRows (background, stripArea, numVoicings, presetButtonArea, voicingText) },
+        { "oversampling_strip.png", paintLitRows (background, oversamplingArea, numFactors, factorButtonArea, factorText) },
         { "icon.png", paintIcon() },
     };
 
