@@ -1,7 +1,8 @@
 // What users feel on the audio thread, as ratios measured in one run:
 //  - a stereo 48 kHz block against the floor of two std::tanh calls per frame,
 //  - silence after ten seconds of signal against silence in a fresh instance,
-//  - per-block automation at 32-sample blocks against static parameters.
+//  - per-block automation at 32-sample blocks against static parameters,
+//  - each oversampling factor against 1x (stereo, 48 kHz, 512-sample blocks).
 #include "shell/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -104,10 +105,14 @@ static void TanhFloor (benchmark::State& state)
 }
 BENCHMARK (TanhFloor);
 
-/** Prepares a processor, feeds it `seconds` of signal, then times blocks of signal or silence. */
-static void timeBlocks (benchmark::State& state, int blockSize, double seconds, bool silent, const char* automatedId = nullptr)
+/** Prepares a processor at oversampling choice `factorIndex`, feeds it `seconds` of signal,
+    then times blocks of signal or silence. */
+static void timeBlocks (benchmark::State& state, int blockSize, double seconds, bool silent, const char* automatedId = nullptr,
+                        int factorIndex = 0)
 {
     auto p = preparedProcessor (blockSize);
+    auto* factor = p->apvts.getParameter (ParamIDs::oversampling);
+    factor->setValueNotifyingHost (factor->convertTo0to1 ((float) factorIndex));
     feedSignal (*p, seconds, blockSize);
 
     auto source = signalBlock (blockSize);
@@ -128,6 +133,34 @@ BENCHMARK (SilenceInFreshInstance);
 BENCHMARK (SilenceAfterTenSecondsOfSignal);
 BENCHMARK (StaticParameters32);
 BENCHMARK (DriveAutomatedEveryBlock32);
+
+// The same block as StereoFloat48k512, with the models at 2, 4 and 8 times the rate.
+static void Oversampled48k512 (benchmark::State& state) { timeBlocks (state, 512, 1.0, false, nullptr, (int) state.range (0)); }
+BENCHMARK (Oversampled48k512)->DenseRange (1, ModelOversampler::kNumChoices - 1);
+
+// The two models alone on the 4 x 512 samples that a 4x block hands them: what is left of
+// the 4x budget goes to the filters.
+static void ModelsAlone4x512 (benchmark::State& state)
+{
+    auto p = preparedProcessor (512);
+    auto models = std::array<TransformerModel, 2> { p->modelL, p->modelR };
+    for (auto& m : models)
+        m.prepare (4.0 * sampleRate);
+
+    const auto source = signalBlock (4 * 512);
+    juce::AudioBuffer<double> buffer (2, 4 * 512);
+    TransformerModel* modelPointers[] = { &models[0], &models[1] };
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        TransformerModel::processChannels<2> (modelPointers, buffer.getArrayOfWritePointers(), buffer.getNumSamples());
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetItemsProcessed (state.iterations() * 512);
+}
+BENCHMARK (ModelsAlone4x512);
 
 //==============================================================================
 namespace
@@ -153,17 +186,25 @@ public:
         ratio ("stereo block / two tanh per frame", "StereoFloat48k512", "TanhFloor", 1.25);
         ratio ("silence after signal / silence when fresh", "SilenceAfterTenSecondsOfSignal", "SilenceInFreshInstance", 1.05);
         ratio ("automated / static parameters at 32 samples", "DriveAutomatedEveryBlock32", "StaticParameters32", 1.30);
+        ratio ("2x / 1x oversampling, stereo 48 kHz 512", "Oversampled48k512/1", "StereoFloat48k512", 2.50);
+        ratio ("4x / 1x oversampling, stereo 48 kHz 512", "Oversampled48k512/2", "StereoFloat48k512", 4.50);
+        ratio ("8x / 1x oversampling, stereo 48 kHz 512", "Oversampled48k512/3", "StereoFloat48k512", 9.00);
+        ratio ("models alone at 4x / 1x (no goal: the floor)", "ModelsAlone4x512", "StereoFloat48k512");
         speedup ("stems on every core against one worker", "BatchOneWorker/real_time", "BatchAllCores/real_time");
     }
 
 private:
-    void ratio (const char* what, const std::string& measured, const std::string& reference, double goal)
+    /** measured / reference, against `goal` when there is one. */
+    void ratio (const char* what, const std::string& measured, const std::string& reference, double goal = 0.0)
     {
         if (nsPerFrame.count (measured) == 0 || nsPerFrame.count (reference) == 0)
             return;
 
         const double r = nsPerFrame[measured] / nsPerFrame[reference];
-        std::printf ("%-50s %8.3f  %.2f %s\n", what, r, goal, r <= goal ? "ok" : "MISSED");
+        if (goal > 0.0)
+            std::printf ("%-50s %8.3f  %.2f %s\n", what, r, goal, r <= goal ? "ok" : "MISSED");
+        else
+            std::printf ("%-50s %8.3f\n", what, r);
     }
 
     /** How many times faster `parallel` runs than `serial`; the goal is most of the cores. */

@@ -8,88 +8,73 @@
 
 namespace
 {
-// Linear phase: the delay is the same at every frequency, so the output lines up with
-// the dry signal a host runs beside it once the reported latency is compensated.
-constexpr auto kFilterType = juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple;
+/** An equiripple half-band lowpass from JUCE's filter designer, as plain taps. */
+std::vector<double> halfBand (float transitionWidth, float stopbandDb)
+{
+    const auto design = juce::dsp::FilterDesign<double>::designFIRLowpassHalfBandEquirippleMethod (transitionWidth, stopbandDb);
+    const auto* taps = design->getRawCoefficients();
+    return { taps, taps + design->getFilterOrder() + 1 };
+}
 
-// The filters come designed for a block size; prepare() resizes them for the host's.
-constexpr int kInitialBlockSize = 512;
+/** The first stage doubles the host rate and needs a steep transition just above the
+    audio band. Later stages see only what lies below a quarter of their rate, so their
+    transition may span half the band: short filters, as deep. */
+HalfBandStage makeStage (int stage)
+{
+    if (stage == 0)
+        return { halfBand (0.05f, -90.0f), halfBand (0.06f, -75.0f) };
+
+    return { halfBand (0.24f, -100.0f), halfBand (0.24f, -100.0f) };
+}
 } // namespace
 
 ModelOversampler::ModelOversampler()
 {
     for (int index = 1; index < kNumChoices; ++index)
     {
-        const auto stages = (size_t) std::log2 (kFactors[(size_t) index]);
-        auto& f = filters[(size_t) index];
-        f = std::make_unique<juce::dsp::Oversampling<double>> ((size_t) kChannels, stages, kFilterType, true, false);
-        f->initProcessing (kInitialBlockSize);
+        const int factor = kFactors[(size_t) index];
+        auto& chain = stages[(size_t) index];
 
-        // Each stage delays by whole samples at its own rate, so the total is a whole
-        // number of samples at the highest rate.
-        const double delay = f->getLatencyInSamples();
-        padSamples[(size_t) index] = (int) std::lround ((std::ceil (delay) - delay) * kFactors[(size_t) index]);
+        // Each stage's delay, counted in samples of the top rate, is a whole number.
+        int topRateDelay = 0;
+        for (int stage = 0; (1 << stage) < factor; ++stage)
+        {
+            chain.push_back (makeStage (stage));
+            topRateDelay += chain.back().delayAtRaisedRate() * factor / (2 << stage);
+        }
+
+        latencies[(size_t) index] = (topRateDelay + factor - 1) / factor;
+        padSamples[(size_t) index] = latencies[(size_t) index] * factor - topRateDelay;
         jassert (padSamples[(size_t) index] < kPadCapacity);
     }
 }
 
-ModelOversampler::~ModelOversampler() = default;
-
 void ModelOversampler::prepare (int maxBlockSize)
 {
     maxBlock = juce::jmax (1, maxBlockSize);
-    scratch.setSize (kChannels, maxBlock);
+
+    for (size_t level = 0; level < levels.size(); ++level)
+        levels[level].assign ((size_t) (maxBlock << level), Frame {});
+
+    for (auto& channel : topChannels)
+        channel.assign ((size_t) (maxBlock << kMaxStages), 0.0);
 
     for (int index = 1; index < kNumChoices; ++index)
-        filtersFor (index).initProcessing ((size_t) maxBlock);
-}
-
-juce::dsp::Oversampling<double>& ModelOversampler::filtersFor (int index) const noexcept
-{
-    return *filters[(size_t) juce::jlimit (1, kNumChoices - 1, index)];
+        reset (index);
 }
 
 int ModelOversampler::latencyFor (int index) const noexcept
 {
-    if (index <= 0 || index >= kNumChoices)
-        return 0;
-
-    return (int) std::lround (filtersFor (index).getLatencyInSamples() + (double) padSamples[(size_t) index] / kFactors[(size_t) index]);
+    return index > 0 && index < kNumChoices ? latencies[(size_t) index] : 0;
 }
 
 void ModelOversampler::reset (int index) noexcept
 {
     if (index > 0 && index < kNumChoices)
-        filtersFor (index).reset();
+        for (auto& stage : stages[(size_t) index])
+            stage.reset();
 
-    for (auto& line : padLine)
-        line.fill (0.0);
-}
-
-void ModelOversampler::padToWholeSample (int index, juce::dsp::AudioBlock<double>& upsampled) noexcept
-{
-    const auto pad = (unsigned) padSamples[(size_t) index];
-    if (pad == 0)
-        return;
-
-    constexpr unsigned mask = kPadCapacity - 1;
-    const auto n = upsampled.getNumSamples();
-    unsigned write = padWrite;
-
-    for (size_t ch = 0; ch < (size_t) kChannels; ++ch)
-    {
-        auto& line = padLine[ch];
-        auto* x = upsampled.getChannelPointer (ch);
-        write = padWrite;
-
-        for (size_t i = 0; i < n; ++i, ++write)
-        {
-            line[write & mask] = x[i];
-            x[i] = line[(write - pad) & mask];
-        }
-    }
-
-    padWrite = write;
+    padLine.fill (Frame {});
 }
 
 void ModelOversampler::process (int index, TransformerModel* const* models, float* const* channels, int numChannels, int numSamples) noexcept
@@ -105,41 +90,68 @@ void ModelOversampler::process (int index, TransformerModel* const* models, doub
 template <typename Sample>
 void ModelOversampler::processSamples (int index, TransformerModel* const* models, Sample* const* channels, int numChannels, int numSamples) noexcept
 {
-    if (! isPrepared() || index <= 0 || index >= kNumChoices)
+    if (! isPrepared() || index <= 0 || index >= kNumChoices || numChannels <= 0)
         return;
 
-    auto& f = filtersFor (index);
-    const int used = juce::jmin (numChannels, kChannels);
+    auto& chain = stages[(size_t) index];
+    const int count = (int) chain.size();
+    const bool stereo = numChannels > 1;
 
     for (int start = 0; start < numSamples; start += maxBlock)
     {
         const int n = juce::jmin (maxBlock, numSamples - start);
 
-        // A mono signal runs beside silence: the filters always see two channels.
-        for (int ch = 0; ch < kChannels; ++ch)
-        {
-            auto* x = scratch.getWritePointer (ch);
+        // A mono signal runs beside silence in the second lane.
+        auto* in = levels[0].data();
+        for (int i = 0; i < n; ++i)
+            in[i] = Frame { (double) channels[0][start + i], stereo ? (double) channels[1][start + i] : 0.0 };
+
+        for (int s = 0; s < count; ++s)
+            chain[(size_t) s].up (levels[(size_t) s].data(), levels[(size_t) s + 1].data(), n << s);
+
+        auto* top = levels[(size_t) count].data();
+        padToWholeSample (index, top, n << count);
+        runModels (models, numChannels, top, n << count);
+
+        for (int s = count - 1; s >= 0; --s)
+            chain[(size_t) s].down (levels[(size_t) s + 1].data(), levels[(size_t) s].data(), n << s);
+
+        for (int ch = 0; ch < juce::jmin (numChannels, 2); ++ch)
             for (int i = 0; i < n; ++i)
-                x[i] = ch < used ? (double) channels[ch][start + i] : 0.0;
-        }
-
-        auto block = juce::dsp::AudioBlock<double> (scratch).getSubBlock (0, (size_t) n);
-        auto up = f.processSamplesUp (block);
-        padToWholeSample (index, up);
-
-        double* upChannels[] = { up.getChannelPointer (0), up.getChannelPointer (1) };
-        if (used > 1)
-            TransformerModel::processChannels<2> (models, upChannels, (int) up.getNumSamples());
-        else
-            TransformerModel::processChannels<1> (models, upChannels, (int) up.getNumSamples());
-
-        f.processSamplesDown (block);
-
-        for (int ch = 0; ch < used; ++ch)
-        {
-            const auto* y = scratch.getReadPointer (ch);
-            for (int i = 0; i < n; ++i)
-                channels[ch][start + i] = (Sample) y[i];
-        }
+                channels[ch][start + i] = (Sample) in[i][ch];
     }
+}
+
+void ModelOversampler::padToWholeSample (int index, Frame* top, int numFrames) noexcept
+{
+    const auto pad = (unsigned) padSamples[(size_t) index];
+    if (pad == 0)
+        return;
+
+    constexpr unsigned mask = kPadCapacity - 1;
+
+    for (int i = 0; i < numFrames; ++i, ++padWrite)
+    {
+        padLine[padWrite & mask] = top[i];
+        top[i] = padLine[(padWrite - pad) & mask];
+    }
+}
+
+void ModelOversampler::runModels (TransformerModel* const* models, int numChannels, Frame* top, int numFrames) noexcept
+{
+    // The models take their channels apart; the filters take frames.
+    double* apart[] = { topChannels[0].data(), topChannels[1].data() };
+    for (int i = 0; i < numFrames; ++i)
+    {
+        apart[0][i] = top[i][0];
+        apart[1][i] = top[i][1];
+    }
+
+    if (numChannels > 1)
+        TransformerModel::processChannels<2> (models, apart, numFrames);
+    else
+        TransformerModel::processChannels<1> (models, apart, numFrames);
+
+    for (int i = 0; i < numFrames; ++i)
+        top[i] = Frame { apart[0][i], apart[1][i] };
 }
