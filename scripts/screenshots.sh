@@ -43,6 +43,7 @@ click() { xdotool mousemove $(( editor_x + $1 )) $(( editor_y + $2 )) click 1; s
 shot window-covered.png
 click 300 250                      # lift the cover
 click 447 88                       # choose "DI"
+click 557 44                       # oversampling 4x
 sleep 0.3
 shot window-open.png
 click 43 40                        # power off
