@@ -10,9 +10,12 @@ extern "C" Steinberg::IPluginFactory* PLUGIN_API juceGetPluginFactory();
 
 extern "C" SMTG_EXPORT_SYMBOL Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory()
 {
+    // Long enough for a host to finish loading the project it is in the middle of.
+    constexpr int settleMs = 250;
+
     static auto* const factory = new ferrovox_vst3::FactoryLayer (juceGetPluginFactory(), [] (std::function<void()> call)
     {
-        juce::MessageManager::callAsync (std::move (call));
+        juce::Timer::callAfterDelay (settleMs, std::move (call));
     });
 
     factory->addRef();

@@ -78,12 +78,17 @@ tresult PLUGIN_API HandlerLayer::restartComponent (int32 flags)
 {
     if (hostIsLoadingState.load())
     {
-        // Sent once the host's call has returned, so the host learns the loaded values.
-        defer ([self = IPtr<HandlerLayer> (this), flags]
-        {
-            if (const auto h = self->host())
-                h->restartComponent (flags);
-        });
+        // Sent once the host's call has returned, so the host learns the loaded values:
+        // one request for all made meanwhile, once the host has had time to finish. A
+        // host that re-reads every value halfway through loading a project (Ardour 7,
+        // between creating the plug-in and restoring it) takes the values from before.
+        if (deferredFlags.fetch_or (flags) == 0)
+            defer ([self = IPtr<HandlerLayer> (this)]
+            {
+                const auto pending = self->deferredFlags.exchange (0);
+                if (const auto h = self->host())
+                    h->restartComponent (pending);
+            });
         return kResultOk;
     }
 

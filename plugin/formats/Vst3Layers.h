@@ -61,7 +61,7 @@ private:
 };
 
 //==============================================================================
-/** Runs `call` later on the plug-in's message thread. */
+/** Runs `call` on the plug-in's message thread, a short while later. */
 using Deferrer = std::function<void (std::function<void()> call)>;
 
 /** The host's component handler as the controller sees it. */
@@ -89,6 +89,7 @@ private:
     mutable std::mutex hostLock;
     IPtr<Vst::IComponentHandler> hostHandler;
     const Deferrer defer;
+    std::atomic<int32> deferredFlags { 0 };
 };
 
 //==============================================================================
