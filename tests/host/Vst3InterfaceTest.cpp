@@ -316,6 +316,22 @@ TEST (Vst3Interface, HostIsAskedToReReadValuesOnlyAfterLoadingState)
     EXPECT_GE (host.valuesChangedRequests(), 1) << "the host never learns the loaded values";
 }
 
+// Ardour reopening a project hands the controller a fresh instance's state, then the saved
+// one, a few milliseconds apart. A request to re-read the values answered in between made
+// it keep the fresh values for its own controls; one request must come, after both.
+TEST (Vst3Interface, StateLoadsInQuickSuccessionAskTheHostToReReadOnce)
+{
+    HostedInstance host (module(), sampleRate, blockSize);
+    const auto fresh = host.saveState();
+    host.restoreState (fresh);
+    host.restoreState (savedProject());
+    host.restoreState (savedProject());
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+    EXPECT_EQ (host.valuesChangedRequests(), 1);
+    EXPECT_EQ (host.restartsDuringStateLoad(), 0);
+}
+
 // Ardour 7 runs a plug-in on a mono track with strict I/O by asking for a stereo input and
 // a mono output, then goes on handing it the two channels of each bus it first reported
 // (the second input silent, the second output thrown away). The mono output must be the
