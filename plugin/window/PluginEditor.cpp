@@ -46,6 +46,7 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
         UpdateCheck::startInBackground (updateQuery, updateAvailable);
 
     setSize (width, height);
+    shownLights = currentLights();
     startTimer (50);
 }
 
@@ -168,13 +169,19 @@ void FerrovoxAudioProcessorEditor::paint (juce::Graphics& g)
     g.drawImage (EmbeddedImages::powerLit(), powerArea.getX(), powerArea.getY(), powerArea.getWidth(), powerArea.getHeight(),
                  0, 0, powerArea.getWidth(), powerArea.getHeight());
 
-    const auto indexOf = [this] (const char* id)
-    {
-        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (audioProcessor.apvts.getParameter (id));
-        return choice != nullptr ? choice->getIndex() : 0;
-    };
-    paintLitRow (g, EmbeddedImages::presetStrip(), stripArea, indexOf (ParamIDs::preset));
-    paintLitRow (g, EmbeddedImages::oversamplingStrip(), oversamplingArea, indexOf (ParamIDs::oversampling));
+    paintLitRow (g, EmbeddedImages::presetStrip(), stripArea, choiceIndex (ParamIDs::preset));
+    paintLitRow (g, EmbeddedImages::oversamplingStrip(), oversamplingArea, choiceIndex (ParamIDs::oversampling));
+}
+
+int FerrovoxAudioProcessorEditor::choiceIndex (const char* parameterID) const
+{
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (audioProcessor.apvts.getParameter (parameterID));
+    return choice != nullptr ? choice->getIndex() : 0;
+}
+
+PanelLights FerrovoxAudioProcessorEditor::currentLights() const
+{
+    return { powerButton.getToggleState(), choiceIndex (ParamIDs::preset), choiceIndex (ParamIDs::oversampling) };
 }
 
 void FerrovoxAudioProcessorEditor::paintLitRow (juce::Graphics& g, const juce::Image& rows, juce::Rectangle<int> area, int row)
@@ -231,12 +238,16 @@ void FerrovoxAudioProcessorEditor::layOutCover()
 //==============================================================================
 void FerrovoxAudioProcessorEditor::timerCallback()
 {
-    // Repainting is how the power symbol and the lit preset follow the host.
+    // The lit parts follow the host within a tick; a still panel is not painted again.
     if (! isShowing())
         return;
 
     notificationButton.setVisible (updateAvailable->load());
-    repaint();
+
+    const auto lights = currentLights();
+    for (const auto& area : areasToRepaint (shownLights, lights))
+        repaint (area);
+    shownLights = lights;
 }
 
 void FerrovoxAudioProcessorEditor::buttonClicked (juce::Button* button)

@@ -2,6 +2,7 @@
 
 #include "release/AboutDialogs.h"
 #include "LookAndFeel.h"
+#include "PanelLights.h"
 #include "shell/PluginProcessor.h"
 
 #include <atomic>
@@ -44,6 +45,8 @@ private:
     void presetClicked (int index);
     void factorClicked (int index);
     void paintLitRow (juce::Graphics&, const juce::Image& rows, juce::Rectangle<int> area, int row);
+    PanelLights currentLights() const;
+    int choiceIndex (const char* parameterID) const;
     void layOutPresetButtons();
     void layOutKnobGrid();
     void layOutCover();
@@ -54,6 +57,7 @@ private:
 
     //==============================================================================
     FerrovoxAudioProcessor& audioProcessor;
+    PanelLights shownLights; // as last painted, or asked to be
 
     std::unique_ptr<CustomLookAndFeel_KnobSlider> knobLookAndFeel;
     juce::OwnedArray<juce::Slider> paramSliders;

@@ -293,6 +293,28 @@ TEST (EditorBehaviour, TheOversamplingSwitchSetsTheFactorAndShowsTheHosts)
     EXPECT_EQ (plainValue (w.processor, ParamIDs::oversampling), 3.0f) << "a voicing leaves the factor alone";
 }
 
+TEST (EditorBehaviour, OnlyTheLitPartsThatChangedArePaintedAgain)
+{
+    const juce::Rectangle<int> power { 26, 23, 34, 34 }, strip { 17, 68, 741, 40 }, factors { 470, 31, 140, 27 };
+    const PanelLights lit { true, 2, 1 };
+
+    const struct { const char* what; PanelLights after; std::vector<juce::Rectangle<int>> areas; } cases[] = {
+        { "nothing changed", lit, {} },
+        { "another voicing", { true, 4, 1 }, { strip } },
+        { "another factor", { true, 2, 3 }, { factors } },
+        { "voicing and factor", { true, 0, 0 }, { strip, factors } },
+        { "power off", { false, 2, 1 }, { power, strip, factors } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto areas = areasToRepaint (lit, c.after);
+        ASSERT_EQ (areas.getNumRectangles(), (int) c.areas.size()) << c.what;
+        for (const auto& area : c.areas)
+            EXPECT_TRUE (areas.containsRectangle (area)) << c.what;
+    }
+}
+
 TEST (EditorBehaviour, PowerClickDrivesTheParameter)
 {
     OpenWindow w;
