@@ -5,7 +5,7 @@
 //  - how far each voicing's response at 1, 10 and 16 kHz moves against 1x.
 // Usage: ferrovox-oversampling-report [aliasing|latency|response]...  (all three by default)
 #include "ProbeRender.h"
-#include "Spectrum.h"
+#include "FftMeasurements.h"
 #include "shell/FactoryPresets.h"
 
 #include <juce_events/juce_events.h>

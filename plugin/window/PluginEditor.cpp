@@ -88,26 +88,27 @@ void FerrovoxAudioProcessorEditor::makeTransparent (juce::TextButton& button)
     button.setWantsKeyboardFocus (false);
 }
 
-void FerrovoxAudioProcessorEditor::addPresetButton (int index)
+void FerrovoxAudioProcessorEditor::addStripButton (juce::OwnedArray<juce::TextButton>& strip, const juce::String& text,
+                                                   std::function<void()> onClick)
 {
-    const juce::String name (kFactoryPresets[(size_t) index].name);
-    auto* button = presetButtons.add (std::make_unique<juce::TextButton> (name));
-    button->setButtonText (name);
+    // The painted picture shows the button; the component only takes the clicks.
+    auto* button = strip.add (std::make_unique<juce::TextButton> (text));
+    button->setButtonText (text);
     makeTransparent (*button);
     button->setClickingTogglesState (false);
-    button->onClick = [this, index] { presetClicked (index); };
+    button->onClick = std::move (onClick);
     addAndMakeVisible (button);
+}
+
+void FerrovoxAudioProcessorEditor::addPresetButton (int index)
+{
+    addStripButton (presetButtons, kFactoryPresets[(size_t) index].name, [this, index] { presetClicked (index); });
 }
 
 void FerrovoxAudioProcessorEditor::addFactorButton (int index)
 {
-    const auto text = juce::String (ModelOversampler::kFactors[(size_t) index]) + "x";
-    auto* button = factorButtons.add (std::make_unique<juce::TextButton> (text));
-    button->setButtonText (text);
-    makeTransparent (*button);
-    button->setClickingTogglesState (false);
-    button->onClick = [this, index] { factorClicked (index); };
-    addAndMakeVisible (button);
+    addStripButton (factorButtons, juce::String (ModelOversampler::kFactors[(size_t) index]) + "x",
+                    [this, index] { factorClicked (index); });
 }
 
 void FerrovoxAudioProcessorEditor::setUpPowerButton()

@@ -38,6 +38,7 @@ private:
     void addParam (const juce::String& paramID, const juce::String& labelText);
     void addPresetButton (int index);
     void addFactorButton (int index);
+    void addStripButton (juce::OwnedArray<juce::TextButton>& strip, const juce::String& text, std::function<void()> onClick);
     void setUpPowerButton();
     void setUpNotificationButton();
     void setUpLogoButton();

@@ -2,7 +2,7 @@
 // checks what a host relies on: parameters, layouts, state recall and clean audio.
 #include "shell/FactoryPresets.h"
 #include "shell/ParameterLayout.h"
-#include "Spectrum.h"
+#include "FftMeasurements.h"
 
 #include <gtest/gtest.h>
 

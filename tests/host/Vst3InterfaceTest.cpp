@@ -2,7 +2,7 @@
 // load, save and reopen a project. What the host reads back must be what was saved, and
 // the audio must be what a fresh instance given those values makes.
 #include "shell/FactoryPresets.h"
-#include "Spectrum.h"
+#include "FftMeasurements.h"
 #include "Vst3Host.h"
 
 #include <pluginterfaces/vst/vstspeaker.h>

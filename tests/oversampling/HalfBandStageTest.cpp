@@ -1,5 +1,5 @@
 // One doubling of the rate on its own: what comes back down, and what the raised rate holds.
-#include "Spectrum.h"
+#include "FftMeasurements.h"
 #include "oversampling/HalfBandStage.h"
 
 #include <juce_dsp/juce_dsp.h>

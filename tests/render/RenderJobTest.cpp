@@ -1,7 +1,7 @@
 // The offline render tool: arguments, file handling, and that it drives the real processor.
 #include "ProbeRender.h"
 #include "RenderJob.h"
-#include "Spectrum.h"
+#include "FftMeasurements.h"
 #include "support/TestSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

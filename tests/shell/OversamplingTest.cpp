@@ -1,7 +1,7 @@
 // The oversampling choice: how far it keeps aliases down, the delay it reports, switching
 // while audio runs, and how it is saved and restored.
 #include "ProbeRender.h"
-#include "Spectrum.h"
+#include "FftMeasurements.h"
 #include "shell/StateBlock.h"
 #include "support/TestSupport.h"
 

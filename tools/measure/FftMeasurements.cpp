@@ -1,4 +1,4 @@
-#include "Spectrum.h"
+#include "FftMeasurements.h"
 
 #include <algorithm>
 #include <cmath>
