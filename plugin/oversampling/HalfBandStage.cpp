@@ -25,9 +25,9 @@ Phase phaseOf (const std::vector<double>& response, int parity, int shift, doubl
         phase.gains.push_back (lanes::splat<lanes::Stereo> (gain * response[(size_t) k]));
 
     const auto taps = phase.gains.size();
-    phase.symmetric = true;
     for (size_t t = 0; t < taps; ++t)
-        phase.symmetric = phase.symmetric && lanes::at (phase.gains[t], 0) == lanes::at (phase.gains[taps - 1 - t], 0);
+        if (lanes::at (phase.gains[t], 0) != lanes::at (phase.gains[taps - 1 - t], 0))
+            throw std::invalid_argument ("a half-band filter's taps are symmetric about its centre");
     return phase;
 }
 
@@ -82,14 +82,6 @@ HalfBandStage::Frame HalfBandStage::convolve (const Phase& phase, const Frame* n
     const Frame* x = newest - phase.firstDelay; // x[-t] meets gains[t]
     const Frame* gains = phase.gains.data();
     const size_t taps = phase.gains.size();
-
-    if (! phase.symmetric)
-    {
-        Frame sum {};
-        for (size_t t = 0; t < taps; ++t)
-            sum += gains[t] * x[-(std::ptrdiff_t) t];
-        return sum;
-    }
 
     // Four running sums, so that each add need not wait for the one before.
     Frame sums[4] {};

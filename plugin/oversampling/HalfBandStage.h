@@ -40,7 +40,6 @@ private:
     {
         int firstDelay = 0;
         std::vector<Frame> gains;
-        bool symmetric = false;
         int longestDelay() const noexcept { return firstDelay + (int) gains.size() - 1; }
     };
 
