@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Starts the Standalone app in a virtual X display, clicks through the window like a user
 # and saves screenshots of the plug-in editor: docs/window-covered.png, docs/window-open.png,
-# docs/window-power-off.png, and the steps in between. Usage: screenshots.sh [BUILD_DIR] [OUT_DIR]
+# docs/window-power-off.png, and the steps in between.
+# Usage: screenshots.sh [BUILD_DIR] [OUT_DIR] [DESKTOP_SCALE]
+# At desktop scale 2 the screen has twice the pixels each way and so do the screenshots.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 out=${2:-$root/docs}
+scale=${3:-1}
 app="$build/plugin/Ferrovox_artefacts/Release/Standalone/Ferrovox"
 
 if [ -z "${FERROVOX_IN_XVFB:-}" ]; then
     export FERROVOX_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1100x800x24" "$0" "$build" "$out"
+    exec xvfb-run -a -s "-screen 0 $((1100 * scale))x$((800 * scale))x24" \
+        "$root/scripts/desktop_at_scale.sh" "$scale" "$0" "$build" "$out" "$scale"
 fi
 
 mkdir -p "$out"
@@ -19,7 +23,7 @@ mkdir -p "$out"
 # so the app runs its audio callback (presets apply at the next processed block).
 home=$(mktemp -d)
 printf 'pcm.!default {\n    type null\n}\n' > "$home/.asoundrc"
-HOME=$home "$app" >/dev/null 2>&1 &
+HOME=$home XDG_CONFIG_HOME=$home/.config "$app" >/dev/null 2>&1 &
 app_pid=$!
 trap 'kill $app_pid 2>/dev/null || true; rm -rf "$home"' EXIT
 
@@ -32,13 +36,16 @@ done
 xdotool windowmove "$window" 0 0
 sleep 1.5
 
-# The editor is the bottom 780 x 500 of the window (above it: title and notice bars).
+# The editor is the bottom of the window, inside a one-unit border (above it: title and
+# notice bars). Positions below are in the window's own units; the screen has `scale`
+# pixels for each.
 eval "$(xdotool getwindowgeometry --shell "$window")"
-editor_x=$(( X + (WIDTH - 780) / 2 ))
-editor_y=$(( Y + HEIGHT - 500 ))
+editor_w=$((780 * scale)) editor_h=$((500 * scale))
+editor_x=$(( X + (WIDTH - editor_w) / 2 ))
+editor_y=$(( Y + HEIGHT - editor_h - scale ))
 
-shot() { import -window root -crop "780x500+${editor_x}+${editor_y}" +repage "$out/$1"; }
-click() { xdotool mousemove $(( editor_x + $1 )) $(( editor_y + $2 )) click 1; sleep 0.4; }
+shot() { import -window root -crop "${editor_w}x${editor_h}+${editor_x}+${editor_y}" +repage "$out/$1"; }
+click() { xdotool mousemove $(( editor_x + $1 * scale )) $(( editor_y + $2 * scale )) click 1; sleep 0.4; }
 
 shot window-covered.png
 click 300 250                      # lift the cover
@@ -49,8 +56,8 @@ shot window-open.png
 click 43 40                        # power off
 shot window-power-off.png
 click 43 40                        # power on again
-xdotool mousemove $(( editor_x + 78 )) $(( editor_y + 172 )) mousedown 1
-for step in $(seq 1 12); do xdotool mousemove_relative -- 0 -4; sleep 0.02; done
+xdotool mousemove $(( editor_x + 78 * scale )) $(( editor_y + 172 * scale )) mousedown 1
+for step in $(seq 1 12); do xdotool mousemove_relative -- 0 $((-4 * scale)); sleep 0.02; done
 xdotool mouseup 1                  # drag the drive knob up
 sleep 0.4
 shot window-knob-dragged.png

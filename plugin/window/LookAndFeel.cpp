@@ -23,13 +23,9 @@ void CustomLookAndFeel_KnobSlider::drawRotarySlider (juce::Graphics& g, int x, i
 {
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
 
-    const auto strip = EmbeddedImages::knobStrip();
-    int sourceY = frameSize * frameForPosition (sliderPos);
-    if (sourceY >= strip.getHeight())
-        sourceY = strip.getHeight() - frameSize;
-
+    const int frame = juce::jlimit (0, lastFrame, frameForPosition (sliderPos));
     const auto target = frameBounds (x, y, width, height);
-    g.drawImage (strip, target.getX(), target.getY(), frameSize, frameSize, 0, sourceY, frameSize, frameSize);
+    EmbeddedImages::drawPart (g, EmbeddedImages::knobStrip, target, target.withPosition (0, frameSize * frame));
 }
 
 //==============================================================================
@@ -46,6 +42,17 @@ void CustomLookAndFeel_NoticationBtn::drawImageButton (juce::Graphics& g, juce::
     mark.addRectangle (10.0f, 17.0f, 4.0f, 4.0f);
     g.setColour (juce::Colour (0xffffffff));
     g.fillPath (mark);
+}
+
+//==============================================================================
+void CustomLookAndFeel_Picture::drawImageButton (juce::Graphics& g, juce::Image* image, int imageX, int imageY, int imageW,
+                                                 int imageH, const juce::Colour&, float imageOpacity, juce::ImageButton& button)
+{
+    if (image == nullptr)
+        return;
+
+    g.setOpacity (button.isEnabled() ? imageOpacity : imageOpacity * 0.3f);
+    EmbeddedImages::drawPart (g, picture, { imageX, imageY, imageW, imageH }, image->getBounds());
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EmbeddedImages.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Common base of the window's own look-and-feels; everything it does not override keeps
@@ -36,6 +38,20 @@ public:
 
     void drawImageButton (juce::Graphics&, juce::Image*, int imageX, int imageY, int imageW, int imageH,
                           const juce::Colour& overlayColour, float imageOpacity, juce::ImageButton&) override;
+};
+
+/** Draws an image button as one of the window's pictures at the density of the screen,
+    whatever image the button holds (which only gives the size). */
+class CustomLookAndFeel_Picture final : public CustomLookAndFeel
+{
+public:
+    explicit CustomLookAndFeel_Picture (EmbeddedImages::Picture pictureToDraw) : picture (pictureToDraw) {}
+
+    void drawImageButton (juce::Graphics&, juce::Image*, int imageX, int imageY, int imageW, int imageH,
+                          const juce::Colour& overlayColour, float imageOpacity, juce::ImageButton&) override;
+
+private:
+    EmbeddedImages::Picture picture;
 };
 
 /** The knob look-and-feel's colours: red fill, light thumb, no text-box outline, and text

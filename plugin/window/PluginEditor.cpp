@@ -1,288 +1,125 @@
 #include "PluginEditor.h"
 
-#include "release/AboutTexts.h"
-#include "EmbeddedImages.h"
-#include "shell/FactoryPresets.h"
-#include "shell/ParameterLayout.h"
-#include "release/PreferredLanguage.h"
 #include "release/UpdateCheck.h"
 #include "WindowLayout.h"
 
-using namespace WindowLayout;
+namespace
+{
+/** The zoom that shows a window of `chrome` around a panel `zoom` percent large inside
+    `area`: `zoom` itself when it fits, else the largest smaller choice that does, else the
+    percentage that just fits (never below half size). */
+int largestZoomThatFits (int zoom, juce::Rectangle<int> area, juce::Point<int> chrome)
+{
+    const auto fits = [&] (double percent)
+    {
+        return chrome.x + WindowLayout::width * percent / 100.0 <= area.getWidth()
+               && chrome.y + WindowLayout::height * percent / 100.0 <= area.getHeight();
+    };
 
-//==============================================================================
+    for (auto choice = ZoomSetting::choices.rbegin(); choice != ZoomSetting::choices.rend(); ++choice)
+        if (*choice <= zoom && fits (*choice))
+            return *choice;
+
+    const auto widest = 100.0 * (area.getWidth() - chrome.x) / WindowLayout::width;
+    const auto tallest = 100.0 * (area.getHeight() - chrome.y) / WindowLayout::height;
+    return juce::jmax (50, (int) std::floor (juce::jmin (widest, tallest)));
+}
+} // namespace
+
 FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor& p)
     : FerrovoxAudioProcessorEditor (p, UpdateCheck::isEnabled() ? UpdateCheck::queryUrl() : juce::URL())
 {
 }
 
-FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor& p, const juce::URL& updateQuery)
-    : AudioProcessorEditor (p), audioProcessor (p),
-      aboutDialogs ([] { UpdateCheck::websiteUrl().launchInDefaultBrowser(); })
+FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor& p, const juce::URL& updateQuery,
+                                                            ZoomSetting setting)
+    : AudioProcessorEditor (p), panel (p, updateQuery), zoomSetting (std::move (setting))
 {
-    const auto typeface = typefaceForLanguage (firstPreferredLanguage());
-    if (typeface.isNotEmpty())
-        juce::Desktop::getInstance().getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (typeface);
-
-    knobLookAndFeel = std::make_unique<CustomLookAndFeel_KnobSlider>();
-    setupSquareLookAndFeelColours (*knobLookAndFeel);
-
-    // The expert panel, row by row, in the host's order.
-    for (std::size_t i = 0; i < kModelParameters.size(); ++i)
-        addParam (inHostOrder (i).id, inHostOrder (i).caption);
-
-    for (int i = 0; i < (int) kFactoryPresets.size(); ++i)
-        addPresetButton (i);
-
-    for (int i = 0; i < ModelOversampler::kNumChoices; ++i)
-        addFactorButton (i);
-
-    setUpPowerButton();
-    setUpNotificationButton();
-    setUpLogoButton();
-    setUpCoverAndCloseButtons();
-
-    if (updateQuery.isWellFormed())
-        UpdateCheck::startInBackground (updateQuery, updateAvailable);
-
-    setSize (width, height);
-    shownLights = currentLights();
-    startTimer (50);
+    addAndMakeVisible (panel);
+    // Right-clicks anywhere in the panel reach the zoom menu.
+    panel.addMouseListener (this, true);
+    chosenZoom = zoomSetting.load();
+    showAtZoom (chosenZoom);
 }
 
-FerrovoxAudioProcessorEditor::~FerrovoxAudioProcessorEditor()
+void FerrovoxAudioProcessorEditor::chooseZoom (int percent)
 {
-    // No component may outlive the look-and-feel it draws with.
-    for (auto* slider : paramSliders)
-        slider->setLookAndFeel (nullptr);
-
-    logoButton.setLookAndFeel (nullptr);
-    notificationButton.setLookAndFeel (nullptr);
-}
-
-//==============================================================================
-void FerrovoxAudioProcessorEditor::addParam (const juce::String& paramID, const juce::String& labelText)
-{
-    auto* slider = paramSliders.add (std::make_unique<juce::Slider>());
-    slider->setLookAndFeel (knobLookAndFeel.get());
-    slider->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 82, knobTextBoxHeight);
-    addAndMakeVisible (slider);
-
-    auto* label = paramLabels.add (std::make_unique<juce::Label> (juce::String(), labelText));
-    label->setJustificationType (juce::Justification::centred);
-    addAndMakeVisible (label);
-
-    sliderAttachments.add (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (audioProcessor.apvts, paramID, *slider));
-}
-
-void FerrovoxAudioProcessorEditor::makeTransparent (juce::TextButton& button)
-{
-    for (const auto id : { juce::TextButton::buttonColourId, juce::TextButton::buttonOnColourId,
-                           juce::TextButton::textColourOffId, juce::TextButton::textColourOnId })
-        button.setColour (id, juce::Colours::transparentBlack);
-
-    // The default look-and-feel outlines buttons with the combo-box outline colour.
-    button.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
-    button.setOpaque (false);
-    button.setWantsKeyboardFocus (false);
-}
-
-void FerrovoxAudioProcessorEditor::addStripButton (juce::OwnedArray<juce::TextButton>& strip, const juce::String& text,
-                                                   std::function<void()> onClick)
-{
-    // The painted picture shows the button; the component only takes the clicks.
-    auto* button = strip.add (std::make_unique<juce::TextButton> (text));
-    button->setButtonText (text);
-    makeTransparent (*button);
-    button->setClickingTogglesState (false);
-    button->onClick = std::move (onClick);
-    addAndMakeVisible (button);
-}
-
-void FerrovoxAudioProcessorEditor::addPresetButton (int index)
-{
-    addStripButton (presetButtons, kFactoryPresets[(size_t) index].name, [this, index] { presetClicked (index); });
-}
-
-void FerrovoxAudioProcessorEditor::addFactorButton (int index)
-{
-    addStripButton (factorButtons, juce::String (ModelOversampler::kFactors[(size_t) index]) + "x",
-                    [this, index] { factorClicked (index); });
-}
-
-void FerrovoxAudioProcessorEditor::setUpPowerButton()
-{
-    addAndMakeVisible (powerButton);
-    powerButton.setButtonText ("POWER");
-    powerButton.setClickingTogglesState (true);
-    powerButton.setToggleState (true, juce::dontSendNotification);
-    makeTransparent (powerButton);
-    powerAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (audioProcessor.apvts, ParamIDs::power, powerButton);
-}
-
-void FerrovoxAudioProcessorEditor::setUpNotificationButton()
-{
-    addAndMakeVisible (notificationButton);
-    notificationLookAndFeel = std::make_unique<CustomLookAndFeel_NoticationBtn>();
-    notificationButton.setLookAndFeel (notificationLookAndFeel.get());
-    notificationButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    notificationButton.setToggleState (true, juce::dontSendNotification);
-    notificationButton.addListener (this);
-
-    // The badge draws itself; an ImageButton only paints when it holds a valid image.
-    const auto image = EmbeddedImages::powerLit();
-    notificationButton.setImages (false, false, false, image, 1.0f, juce::Colours::transparentBlack, image, 1.0f,
-                                  juce::Colours::transparentBlack, image, 1.0f, juce::Colours::transparentBlack);
-    notificationButton.setVisible (false);
-}
-
-void FerrovoxAudioProcessorEditor::setUpLogoButton()
-{
-    addAndMakeVisible (logoButton);
-    logoButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    logoButton.addListener (this);
-}
-
-void FerrovoxAudioProcessorEditor::setUpCoverAndCloseButtons()
-{
-    coverButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    coverButton.addListener (this);
-    const auto image = EmbeddedImages::cover();
-    coverButton.setImages (false, true, true, image, 1.0f, juce::Colours::transparentBlack, image, 1.0f,
-                           juce::Colours::transparentBlack, image, 0.95f, juce::Colours::transparentBlack);
-    addAndMakeVisible (coverButton);
-
-    addAndMakeVisible (closeButton);
-    closeButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    closeButton.addListener (this);
-}
-
-//==============================================================================
-void FerrovoxAudioProcessorEditor::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colours::black);
-    g.drawImageAt (EmbeddedImages::background(), 0, 0);
-
-    if (! powerButton.getToggleState())
+    if (! ZoomSetting::isChoice (percent))
         return;
 
-    g.drawImage (EmbeddedImages::powerLit(), powerArea.getX(), powerArea.getY(), powerArea.getWidth(), powerArea.getHeight(),
-                 0, 0, powerArea.getWidth(), powerArea.getHeight());
-
-    paintLitRow (g, EmbeddedImages::presetStrip(), stripArea, choiceIndex (ParamIDs::preset));
-    paintLitRow (g, EmbeddedImages::oversamplingStrip(), oversamplingArea, choiceIndex (ParamIDs::oversampling));
+    chosenZoom = percent;
+    zoomSetting.save (percent);
+    showAtZoom (percent);
+    fitOnScreen();
 }
 
-int FerrovoxAudioProcessorEditor::choiceIndex (const char* parameterID) const
+void FerrovoxAudioProcessorEditor::showAtZoom (int percent)
 {
-    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (audioProcessor.apvts.getParameter (parameterID));
-    return choice != nullptr ? choice->getIndex() : 0;
-}
-
-PanelLights FerrovoxAudioProcessorEditor::currentLights() const
-{
-    return { powerButton.getToggleState(), choiceIndex (ParamIDs::preset), choiceIndex (ParamIDs::oversampling) };
-}
-
-void FerrovoxAudioProcessorEditor::paintLitRow (juce::Graphics& g, const juce::Image& rows, juce::Rectangle<int> area, int row)
-{
-    g.drawImage (rows, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                 0, area.getHeight() * row, area.getWidth(), area.getHeight());
+    zoomPercent = percent;
+    const auto scale = (float) percent / 100.0f;
+    panel.setTransform (juce::AffineTransform::scale (scale));
+    // Hosts follow the editor's size, so the window grows with the panel.
+    setSize (juce::roundToInt (WindowLayout::width * scale), juce::roundToInt (WindowLayout::height * scale));
 }
 
 void FerrovoxAudioProcessorEditor::resized()
 {
-    layOutPresetButtons();
-    layOutKnobGrid();
-    logoButton.setBounds (logoArea);
-    layOutCover();
-    powerButton.setBounds (powerArea);
-    notificationButton.setBounds (badgeArea);
+    panel.setBounds (0, 0, WindowLayout::width, WindowLayout::height);
 }
 
-void FerrovoxAudioProcessorEditor::layOutPresetButtons()
+void FerrovoxAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 {
-    for (int i = 0; i < presetButtons.size(); ++i)
-        presetButtons[i]->setBounds (presetButtonCell (i, presetButtons.size()));
-
-    for (int i = 0; i < factorButtons.size(); ++i)
-        factorButtons[i]->setBounds (oversamplingButtonCell (i, factorButtons.size()));
-}
-
-void FerrovoxAudioProcessorEditor::layOutKnobGrid()
-{
-    for (int i = 0; i < paramSliders.size(); ++i)
-    {
-        const auto cell = knobCell (i, paramSliders.size());
-        paramLabels[i]->setBounds (cell.caption);
-        paramSliders[i]->setBounds (cell.knob);
-    }
-}
-
-void FerrovoxAudioProcessorEditor::layOutCover()
-{
-    if (audioProcessor.coverVisible)
-    {
-        coverButton.setBounds (coverArea);
-        coverButton.setVisible (true);
-        closeButton.setVisible (false);
-    }
-    else
-    {
-        closeButton.setBounds (closeArea);
-        closeButton.setVisible (true);
-        coverButton.setVisible (false);
-    }
-}
-
-//==============================================================================
-void FerrovoxAudioProcessorEditor::timerCallback()
-{
-    // The lit parts follow the host within a tick; a still panel is not painted again.
-    if (! isShowing())
+    // A knob keeps its own right-click (a fine drag); its value box is part of it.
+    if (! e.mods.isPopupMenu() || e.eventComponent->findParentComponentOfClass<juce::Slider>() != nullptr
+        || dynamic_cast<juce::Slider*> (e.eventComponent) != nullptr)
         return;
 
-    notificationButton.setVisible (updateAvailable->load());
-
-    const auto lights = currentLights();
-    for (const auto& area : areasToRepaint (shownLights, lights))
-        repaint (area);
-    shownLights = lights;
+    showZoomMenu();
 }
 
-void FerrovoxAudioProcessorEditor::buttonClicked (juce::Button* button)
+void FerrovoxAudioProcessorEditor::showZoomMenu()
 {
-    if (button == &logoButton || button == &notificationButton)
-    {
-        showAboutDialog();
-    }
-    else if (button == &coverButton || button == &closeButton)
-    {
-        audioProcessor.coverVisible = ! audioProcessor.coverVisible;
-        resized();
-    }
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Zoom");
+    for (const auto percent : ZoomSetting::choices)
+        menu.addItem (juce::String (percent) + " %", true, percent == chosenZoom,
+                      [safe = juce::Component::SafePointer (this), percent]
+                      {
+                          if (safe != nullptr)
+                              safe->chooseZoom (percent);
+                      });
+    menu.showMenuAsync (juce::PopupMenu::Options());
 }
 
-void FerrovoxAudioProcessorEditor::presetClicked (int index)
+void FerrovoxAudioProcessorEditor::parentHierarchyChanged()
 {
-    auto* preset = dynamic_cast<juce::AudioParameterChoice*> (audioProcessor.apvts.getParameter (ParamIDs::preset));
-    if (preset != nullptr)
-        preset->setValueNotifyingHost (preset->convertTo0to1 ((float) index));
+    if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return;
+
+    // The app's window is sized and placed after the editor is in it, so look once it settled.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer (this)]
+                                     {
+                                         if (safe != nullptr)
+                                             safe->fitOnScreen();
+                                     });
 }
 
-void FerrovoxAudioProcessorEditor::factorClicked (int index)
+void FerrovoxAudioProcessorEditor::fitOnScreen()
 {
-    if (auto* factor = audioProcessor.apvts.getParameter (ParamIDs::oversampling))
-    {
-        // One gesture, so a host records one undoable change.
-        factor->beginChangeGesture();
-        factor->setValueNotifyingHost (factor->convertTo0to1 ((float) index));
-        factor->endChangeGesture();
-    }
-}
+    auto* window = getTopLevelComponent();
+    if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone || window == this || ! window->isOnDesktop())
+        return;
 
-void FerrovoxAudioProcessorEditor::showAboutDialog()
-{
-    aboutDialogs.show (aboutTextsFor (prefersJapanese (firstPreferredLanguage())), updateAvailable->load());
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds());
+    if (display == nullptr)
+        return;
+
+    const auto area = display->userArea;
+    const juce::Point<int> chrome { window->getWidth() - getWidth(), window->getHeight() - getHeight() };
+    const auto zoom = largestZoomThatFits (chosenZoom, area, chrome);
+    if (zoom != zoomPercent)
+        showAtZoom (zoom);
+
+    // The title bar must stay reachable, so the window can always be moved.
+    window->setBounds (window->getBounds().constrainedWithin (area));
 }

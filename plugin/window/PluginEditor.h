@@ -1,84 +1,42 @@
 #pragma once
 
-#include "release/AboutDialogs.h"
-#include "LookAndFeel.h"
-#include "PanelLights.h"
-#include "shell/PluginProcessor.h"
+#include "FrontPanel.h"
+#include "ZoomSetting.h"
 
-#include <atomic>
-#include <memory>
-
-/** The plug-in window: a fixed 780 x 500 panel painted from embedded pictures, with six
-    preset buttons, a power switch, a four-way oversampling switch, a logo that opens the About box, an update badge and,
-    under a lifting mesh cover, seventeen knobs for the transformer's parameters.
-
-    Everything that must outlive the window lives in the processor: the parameters, and
-    whether the cover is down. */
-class FerrovoxAudioProcessorEditor final : public juce::AudioProcessorEditor,
-                                           private juce::Timer,
-                                           private juce::Button::Listener
+/** The plug-in window: the front panel at the zoom the user chose, on top of whatever scale
+    the host or the desktop applies. A right-click anywhere but on a knob offers the zooms;
+    the choice is kept for the next window (not in the project). The Standalone app picks the
+    largest zoom up to that choice that fits its screen, and keeps its title bar on it. */
+class FerrovoxAudioProcessorEditor final : public juce::AudioProcessorEditor
 {
 public:
     explicit FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor&);
 
     /** A window whose release check asks `updateQuery` instead of the maker's server
-        (an invalid URL asks nobody). */
-    FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor&, const juce::URL& updateQuery);
-    ~FerrovoxAudioProcessorEditor() override;
+        (an invalid URL asks nobody), and whose zoom is kept in `zoomSetting`. */
+    FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor&, const juce::URL& updateQuery, ZoomSetting zoomSetting = {});
 
-    //==============================================================================
-    void paint (juce::Graphics&) override;
+    /** Shows the panel at `percent` (one of ZoomSetting's choices) and remembers it. */
+    void chooseZoom (int percent);
+
+    /** The zoom shown, in percent: the one chosen, or less where the screen is too small. */
+    int getZoom() const noexcept { return zoomPercent; }
+
+    FrontPanel& getPanel() noexcept { return panel; }
+
     void resized() override;
 
 private:
-    //==============================================================================
-    void timerCallback() override;
-    void buttonClicked (juce::Button*) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void parentHierarchyChanged() override;
+    void showZoomMenu();
+    void showAtZoom (int percent);
+    void fitOnScreen();
 
-    void addParam (const juce::String& paramID, const juce::String& labelText);
-    void addPresetButton (int index);
-    void addFactorButton (int index);
-    void addStripButton (juce::OwnedArray<juce::TextButton>& strip, const juce::String& text, std::function<void()> onClick);
-    void setUpPowerButton();
-    void setUpNotificationButton();
-    void setUpLogoButton();
-    void setUpCoverAndCloseButtons();
-    void presetClicked (int index);
-    void factorClicked (int index);
-    void paintLitRow (juce::Graphics&, const juce::Image& rows, juce::Rectangle<int> area, int row);
-    PanelLights currentLights() const;
-    int choiceIndex (const char* parameterID) const;
-    void layOutPresetButtons();
-    void layOutKnobGrid();
-    void layOutCover();
-    void showAboutDialog();
-
-    /** Leaves only the framework's hover and press highlight of a text button. */
-    static void makeTransparent (juce::TextButton&);
-
-    //==============================================================================
-    FerrovoxAudioProcessor& audioProcessor;
-    PanelLights shownLights; // as last painted, or asked to be
-
-    std::unique_ptr<CustomLookAndFeel_KnobSlider> knobLookAndFeel;
-    juce::OwnedArray<juce::Slider> paramSliders;
-    juce::OwnedArray<juce::Label> paramLabels;
-    juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachments;
-
-    juce::OwnedArray<juce::TextButton> presetButtons;
-    juce::OwnedArray<juce::TextButton> factorButtons;
-    juce::ImageButton logoButton { "logo" };
-    juce::ImageButton coverButton { "cover" };
-    juce::ImageButton closeButton { "close" };
-    juce::TextButton powerButton { "POWER" };
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> powerAttachment;
-
-    juce::ImageButton notificationButton;
-    std::unique_ptr<CustomLookAndFeel_NoticationBtn> notificationLookAndFeel;
-
-    // Shared with the release check's thread, which may finish after the window closed.
-    const std::shared_ptr<std::atomic<bool>> updateAvailable = std::make_shared<std::atomic<bool>> (false);
-    AboutDialogs aboutDialogs;
+    FrontPanel panel;
+    ZoomSetting zoomSetting;
+    int chosenZoom = ZoomSetting::defaultPercent;
+    int zoomPercent = ZoomSetting::defaultPercent;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FerrovoxAudioProcessorEditor)
 };

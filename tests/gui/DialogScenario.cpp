@@ -33,10 +33,10 @@ juce::Button* buttonWithText (juce::Component& parent, const juce::String& text)
     return nullptr;
 }
 
-/** The badge: the editor's only child ImageButton without a name. */
-juce::Button* badgeOf (juce::Component& editor)
+/** The badge: the panel's only child ImageButton without a name. */
+juce::Button* badgeOf (juce::Component& panel)
 {
-    for (auto* child : editor.getChildren())
+    for (auto* child : panel.getChildren())
         if (auto* button = dynamic_cast<juce::ImageButton*> (child))
             if (button->getName().isEmpty())
                 return button;
@@ -61,7 +61,8 @@ public:
     {
         processor.prepareToPlay (48000.0, 512);
         window = std::make_unique<juce::DocumentWindow> ("Ferrovox", juce::Colours::black, juce::DocumentWindow::allButtons);
-        window->setContentOwned (new FerrovoxAudioProcessorEditor (processor, juce::URL (server.url ("/ferrovox_update.php?v=1.0.0"))), true);
+        window->setContentOwned (new FerrovoxAudioProcessorEditor (processor, juce::URL (server.url ("/ferrovox_update.php?v=1.0.0")),
+                                                                    ZoomSetting (juce::File())), true);
         window->setVisible (true);
         opened = juce::Time::getMillisecondCounter();
         startTimer (250);
@@ -80,8 +81,9 @@ private:
     }
 
     juce::Component& editor() { return *window->getContentComponent(); }
+    juce::Component& panel() { return dynamic_cast<FerrovoxAudioProcessorEditor&> (editor()).getPanel(); }
 
-    void clickLogo() { buttonWithText (editor(), "logo")->triggerClick(); }
+    void clickLogo() { buttonWithText (panel(), "logo")->triggerClick(); }
 
     /** Clicks the open alert's button with this text, if both are there. */
     static void clickAlertButton (const juce::String& text)
@@ -112,10 +114,10 @@ private:
         switch (tick)
         {
             case 8: // two seconds: the answer came long ago, the 50 ms timer has shown the badge
-                check (badgeOf (editor())->isVisible(), "a 202 shows the badge");
+                check (badgeOf (panel())->isVisible(), "a 202 shows the badge");
                 if (shots != juce::File())
                     saveSnapshot (editor(), shots.getChildFile ("window-badge.png"));
-                badgeOf (editor())->triggerClick();
+                badgeOf (panel())->triggerClick();
                 break;
 
             case 10:
@@ -175,7 +177,7 @@ private:
         switch (tick)
         {
             case 8:
-                check (! badgeOf (editor())->isVisible(), "a 200 shows no badge");
+                check (! badgeOf (panel())->isVisible(), "a 200 shows no badge");
                 clickLogo();
                 break;
 

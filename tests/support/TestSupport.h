@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/PluginProcessor.h"
+#include "window/ZoomSetting.h"
 
 #include <gtest/gtest.h>
 
@@ -58,11 +59,12 @@ inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBu
     return true;
 }
 
-/** A window that asks no server: tests talk to loopback servers of their own only. */
+/** A window that asks no server (tests talk to loopback servers of their own only) and
+    neither reads nor keeps the user's zoom. */
 template <typename Editor>
 std::unique_ptr<Editor> openWindowWithoutReleaseCheck (FerrovoxAudioProcessor& p)
 {
-    return std::make_unique<Editor> (p, juce::URL());
+    return std::make_unique<Editor> (p, juce::URL(), ZoomSetting (juce::File()));
 }
 
 inline juce::MemoryBlock saveState (FerrovoxAudioProcessor& p)

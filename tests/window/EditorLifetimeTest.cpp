@@ -40,7 +40,7 @@ TEST (EditorLifetime, OpenAndCloseWhileAudioAndAutomationRun)
         setPlainValue (processor, "power", powered ? 1.0f : 0.0f);
 
         const auto opened = juce::Time::getMillisecondCounter();
-        auto editor = std::make_unique<FerrovoxAudioProcessorEditor> (processor, slowQuery);
+        auto editor = std::make_unique<FerrovoxAudioProcessorEditor> (processor, slowQuery, ZoomSetting (juce::File()));
         ASSERT_EQ (editor->getNumChildComponents(), 17 * 2 + 6 + 4 + 5);
 
         juce::Image canvas (juce::Image::ARGB, 780, 500, true);

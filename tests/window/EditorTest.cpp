@@ -37,7 +37,7 @@ struct OpenWindow
 
     juce::Component* child (const juce::String& name) const
     {
-        for (auto* c : editor->getChildren())
+        for (auto* c : editor->getPanel().getChildren())
             if (c->getName() == name)
                 return c;
         return nullptr;
@@ -48,7 +48,7 @@ struct OpenWindow
     juce::Array<juce::Component*> childrenOfType (const std::function<bool (juce::Component*)>& matches) const
     {
         juce::Array<juce::Component*> result;
-        for (auto* c : editor->getChildren())
+        for (auto* c : editor->getPanel().getChildren())
             if (matches (c))
                 result.add (c);
         return result;
@@ -211,7 +211,7 @@ TEST (EditorLayout, StackingPutsTheClickAreasOnTop)
 {
     OpenWindow w;
     juce::StringArray order;
-    for (auto* c : w.editor->getChildren())
+    for (auto* c : w.editor->getPanel().getChildren())
         order.add (dynamic_cast<juce::Slider*> (c) != nullptr ? "knob" : dynamic_cast<juce::Label*> (c) != nullptr ? "caption" : c->getName());
 
     juce::StringArray expected;
@@ -222,7 +222,7 @@ TEST (EditorLayout, StackingPutsTheClickAreasOnTop)
     EXPECT_EQ (order.joinIntoString (","), expected.joinIntoString (","));
 
     // The badge lies under the logo's click area, at its top-left corner.
-    const auto badge = w.editor->getChildren()[expected.size() - 4];
+    const auto badge = w.editor->getPanel().getChildren()[expected.size() - 4];
     EXPECT_EQ (badge->getBounds(), juce::Rectangle<int> (635, 12, 24, 24));
     EXPECT_FALSE (badge->isVisible());
 }
@@ -331,14 +331,14 @@ TEST (EditorBehaviour, CoverStateLivesInTheProcessor)
 
     {
         auto editor = openWindowWithoutReleaseCheck<FerrovoxAudioProcessorEditor> (processor);
-        for (auto* c : editor->getChildren())
+        for (auto* c : editor->getPanel().getChildren())
             if (c->getName() == "cover")
                 click (dynamic_cast<juce::Button*> (c));
     }
     EXPECT_FALSE (processor.coverVisible);
 
     auto reopened = openWindowWithoutReleaseCheck<FerrovoxAudioProcessorEditor> (processor);
-    for (auto* c : reopened->getChildren())
+    for (auto* c : reopened->getPanel().getChildren())
     {
         if (c->getName() == "close")
         {

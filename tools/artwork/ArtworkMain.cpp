@@ -1,7 +1,9 @@
-// Paints the six pictures of the plug-in window and the icon, and writes them as PNG files:
+// Paints the six pictures of the plug-in window, once at 1x and once at 2x for screens scaled
+// up, and the icon, and writes them as PNG files:
 //   ferrovox-artwork OUTPUT_FOLDER
 // The lit pictures are painted over copies of the background, so their unlit parts are
-// the background pixel for pixel and line up with it in the window.
+// the background pixel for pixel and line up with it in the window. Both sizes come from
+// the same drawing code: it draws in window units, and a 2x picture scales its graphics.
 #include "oversampling/ModelOversampler.h"
 #include "shell/ParameterTable.h"
 #include "window/WindowLayout.h"
@@ -50,8 +52,16 @@ private:
     juce::Random random;
 };
 
-/** Dark metal with long horizontal brush strokes, fine grain and a soft vignette. */
-void paintBrushedMetal (Image& image, Rectangle<int> area, Colour top, Colour bottom, juce::int64 seed)
+/** Makes `g` draw in window units onto a picture `scale` times as dense. */
+void drawInWindowUnits (Graphics& g, int scale)
+{
+    if (scale != 1)
+        g.addTransform (juce::AffineTransform::scale ((float) scale));
+}
+
+/** Dark metal with long horizontal brush strokes, fine grain and a soft vignette. `area` is
+    in the picture's own pixels; the vignette follows the window, `scale` pixels per unit. */
+void paintBrushedMetal (Image& image, Rectangle<int> area, Colour top, Colour bottom, juce::int64 seed, int scale)
 {
     Noise noise (seed);
     std::vector<float> strokes ((size_t) area.getHeight());
@@ -70,7 +80,8 @@ void paintBrushedMetal (Image& image, Rectangle<int> area, Colour top, Colour bo
         {
             const float wave = 0.02f * std::sin ((float) x * 0.013f + (float) y * 0.4f);
             const float grain = 0.035f * noise.symmetric();
-            const float cx = ((float) x / windowW - 0.5f) * 2.0f, cy = ((float) y / windowH - 0.5f) * 2.0f;
+            const float cx = ((float) x / (float) (windowW * scale) - 0.5f) * 2.0f;
+            const float cy = ((float) y / (float) (windowH * scale) - 0.5f) * 2.0f;
             const float vignette = 1.0f - 0.22f * (cx * cx * 0.6f + cy * cy);
             const float gain = juce::jlimit (0.0f, 2.0f, (1.0f + stroke + wave + grain) * vignette);
             pixels.setPixelColour (x, y, Colour::fromFloatRGBA (base.getFloatRed() * gain, base.getFloatGreen() * gain,
@@ -317,13 +328,15 @@ void paintKnobScale (Graphics& g, juce::Point<float> centre)
 }
 
 //==============================================================================
-Image paintBackground()
+Image paintBackground (int scale)
 {
-    Image image (Image::RGB, windowW, windowH, true);
-    paintBrushedMetal (image, { 0, 0, windowW, coverTop }, Colour (0xff4a4e55), Colour (0xff34373c), 1);
-    paintBrushedMetal (image, { 0, coverTop, windowW, windowH - coverTop }, Colour (0xff2e3135), Colour (0xff1d1f22), 2);
+    Image image (Image::RGB, windowW * scale, windowH * scale, true);
+    paintBrushedMetal (image, Rectangle<int> (0, 0, windowW, coverTop) * scale, Colour (0xff4a4e55), Colour (0xff34373c), 1, scale);
+    paintBrushedMetal (image, Rectangle<int> (0, coverTop, windowW, windowH - coverTop) * scale, Colour (0xff2e3135),
+                       Colour (0xff1d1f22), 2, scale);
 
     Graphics g (image);
+    drawInWindowUnits (g, scale);
     paintScratches (g, { 0, 0, windowW, windowH }, 140, 3);
     paintGroove (g, (float) coverTop - 2.0f, 0.0f, (float) windowW);
     g.setColour (Colours::white.withAlpha (0.08f));
@@ -350,51 +363,58 @@ Image paintBackground()
     return image;
 }
 
-/** A copy of part of the background with something lit painted over it. */
-Image litCopy (const Image& background, Rectangle<int> area, const std::function<void (Graphics&)>& paintLit)
+/** A copy of `area` (in window units) of a background `scale` times as dense, with
+    something lit painted over it in window units from the area's corner. */
+Image litCopy (const Image& background, Rectangle<int> area, int scale, const std::function<void (Graphics&)>& paintLit)
 {
-    Image image (Image::ARGB, area.getWidth(), area.getHeight(), true);
+    Image image (Image::ARGB, area.getWidth() * scale, area.getHeight() * scale, true);
+    {
+        Graphics copy (image);
+        copy.drawImageAt (background.getClippedImage (area * scale), 0, 0);
+    }
+
     Graphics g (image);
-    g.drawImageAt (background.getClippedImage (area), 0, 0);
+    drawInWindowUnits (g, scale);
     paintLit (g);
     return image;
 }
 
-Image paintPowerLit (const Image& background)
+Image paintPowerLit (const Image& background, int scale)
 {
-    return litCopy (background, powerArea, [] (Graphics& g) { paintPowerButton (g, { 0.0f, 0.0f, 34.0f, 34.0f }, true); });
+    return litCopy (background, powerArea, scale, [] (Graphics& g) { paintPowerButton (g, { 0.0f, 0.0f, 34.0f, 34.0f }, true); });
 }
 
 /** Copies of `area` of the background stacked downwards, row i with button i lit. */
-Image paintLitRows (const Image& background, Rectangle<int> area, int rows,
+Image paintLitRows (const Image& background, int scale, Rectangle<int> area, int rows,
                     const std::function<Rectangle<float> (int)>& buttonArea, const std::function<juce::String (int)>& text)
 {
-    Image strip (Image::ARGB, area.getWidth(), area.getHeight() * rows, true);
+    Image strip (Image::ARGB, area.getWidth() * scale, area.getHeight() * rows * scale, true);
     Graphics g (strip);
 
     for (int row = 0; row < rows; ++row)
     {
-        const auto lit = litCopy (background, area, [&] (Graphics& rowGraphics)
+        const auto lit = litCopy (background, area, scale, [&] (Graphics& rowGraphics)
         {
             rowGraphics.setOrigin (-area.getPosition());
             paintStripButton (rowGraphics, buttonArea (row), text (row), true);
         });
-        g.drawImageAt (lit, 0, row * area.getHeight());
+        g.drawImageAt (lit, 0, row * area.getHeight() * scale);
     }
     return strip;
 }
 
-Image paintCover()
+Image paintCover (int scale)
 {
     const int w = windowW, h = windowH - coverTop;
-    Image cover (Image::ARGB, w, h, true);
+    Image cover (Image::ARGB, w * scale, h * scale, true);
     const auto frame = Rectangle<float> (0.0f, 0.0f, (float) w, (float) h);
     const auto mesh = frame.reduced (16.0f);
 
-    Image metal (Image::RGB, w, h, true);
-    paintBrushedMetal (metal, { 0, 0, w, h }, Colour (0xff3c3f45), Colour (0xff24262a), 4);
+    Image metal (Image::RGB, w * scale, h * scale, true);
+    paintBrushedMetal (metal, { 0, 0, w * scale, h * scale }, Colour (0xff3c3f45), Colour (0xff24262a), 4, scale);
 
     Graphics g (cover);
+    drawInWindowUnits (g, scale);
     {
         // The frame: opaque metal with the mesh opening cut out.
         juce::Path frameShape;
@@ -403,7 +423,7 @@ Image paintCover()
         frameShape.setUsingNonZeroWinding (false);
         g.saveState();
         g.reduceClipRegion (frameShape);
-        g.drawImageAt (metal, 0, 0);
+        g.drawImageTransformed (metal, juce::AffineTransform::scale (1.0f / (float) scale));
         g.restoreState();
     }
 
@@ -491,10 +511,11 @@ void paintKnob (Graphics& g, juce::Point<float> centre, float angle)
     g.fillEllipse (Rectangle<float> (3.6f, 3.6f).withCentre (centre + direction * (r - 2.6f)));
 }
 
-Image paintKnobStrip()
+Image paintKnobStrip (int scale)
 {
-    Image strip (Image::ARGB, knobSize, knobSize * knobFrames, true);
+    Image strip (Image::ARGB, knobSize * scale, knobSize * knobFrames * scale, true);
     Graphics g (strip);
+    drawInWindowUnits (g, scale);
     const float startAngle = juce::degreesToRadians (-150.0f);
     const float range = juce::degreesToRadians (300.0f);
 
@@ -513,7 +534,7 @@ Image paintIcon()
 {
     constexpr float size = 256.0f, margin = 8.0f;
     Image metal (Image::RGB, (int) size, (int) size, true);
-    paintBrushedMetal (metal, { 0, 0, (int) size, (int) size }, Colour (0xff565a61), Colour (0xff2e3135), 4);
+    paintBrushedMetal (metal, { 0, 0, (int) size, (int) size }, Colour (0xff565a61), Colour (0xff2e3135), 4, 1);
 
     Image icon (Image::ARGB, (int) size, (int) size, true);
     Graphics g (icon);
@@ -531,6 +552,21 @@ Image paintIcon()
     g.addTransform (juce::AffineTransform::scale (4.2f, 4.2f, size / 2, size / 2));
     paintKnob (g, { size / 2, size / 2 }, juce::degreesToRadians (-40.0f));
     return icon;
+}
+
+/** The window's pictures at one density, named as the plug-in embeds them. */
+std::vector<std::pair<juce::String, Image>> windowPictures (int scale)
+{
+    const juce::String suffix = scale == 1 ? ".png" : "_" + juce::String (scale) + "x.png";
+    const auto background = paintBackground (scale);
+    return {
+        { "background" + suffix, background },
+        { "cover" + suffix, paintCover (scale) },
+        { "knob" + suffix, paintKnobStrip (scale) },
+        { "power_lit" + suffix, paintPowerLit (background, scale) },
+        { "preset_strip" + suffix, paintLitRows (background, scale, stripArea, numVoicings, presetButtonArea, voicingText) },
+        { "oversampling_strip" + suffix, paintLitRows (background, scale, oversamplingArea, numFactors, factorButtonArea, factorText) },
+    };
 }
 
 bool writePng (const Image& image, const juce::File& file)
@@ -554,16 +590,10 @@ int main (int argc, char* argv[])
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     folder.createDirectory();
 
-    const auto background = paintBackground();
-    const std::pair<const char*, Image> pictures[] = {
-        { "background.png", background },
-        { "cover.png", paintCover() },
-        { "knob.png", paintKnobStrip() },
-        { "power_lit.png", paintPowerLit (background) },
-        { "preset_strip.png", paintLitRows (background, stripArea, numVoicings, presetButtonArea, voicingText) },
-        { "oversampling_strip.png", paintLitRows (background, oversamplingArea, numFactors, factorButtonArea, factorText) },
-        { "icon.png", paintIcon() },
-    };
+    auto pictures = windowPictures (1);
+    for (auto& picture : windowPictures (2))
+        pictures.push_back (std::move (picture));
+    pictures.emplace_back ("icon.png", paintIcon());
 
     for (const auto& [name, image] : pictures)
         if (! writePng (image, folder.getChildFile (name)))
