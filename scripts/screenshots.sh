@@ -2,19 +2,22 @@
 # Starts the Standalone app in a virtual X display, clicks through the window like a user
 # and saves screenshots of the plug-in editor: docs/window-covered.png, docs/window-open.png,
 # docs/window-power-off.png, and the steps in between.
-# Usage: screenshots.sh [BUILD_DIR] [OUT_DIR] [DESKTOP_SCALE]
-# At desktop scale 2 the screen has twice the pixels each way and so do the screenshots.
+# Usage: screenshots.sh [BUILD_DIR] [OUT_DIR] [DESKTOP_SCALE] [ZOOM_PERCENT]
+# At desktop scale 2, or at the window's zoom 200, the screenshots have twice the pixels
+# each way (the screen is made large enough).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 out=${2:-$root/docs}
-scale=${3:-1}
+desktop=${3:-1}
+zoom=${4:-100}
+scale=$((desktop * zoom / 100))
 app="$build/plugin/Ferrovox_artefacts/Release/Standalone/Ferrovox"
 
 if [ -z "${FERROVOX_IN_XVFB:-}" ]; then
     export FERROVOX_IN_XVFB=1
     exec xvfb-run -a -s "-screen 0 $((1100 * scale))x$((800 * scale))x24" \
-        "$root/scripts/desktop_at_scale.sh" "$scale" "$0" "$build" "$out" "$scale"
+        "$root/scripts/desktop_at_scale.sh" "$desktop" "$0" "$build" "$out" "$desktop" "$zoom"
 fi
 
 mkdir -p "$out"
@@ -23,6 +26,8 @@ mkdir -p "$out"
 # so the app runs its audio callback (presets apply at the next processed block).
 home=$(mktemp -d)
 printf 'pcm.!default {\n    type null\n}\n' > "$home/.asoundrc"
+mkdir -p "$home/.config/ferrovox"
+echo "zoom=$zoom" > "$home/.config/ferrovox/window.settings"
 HOME=$home XDG_CONFIG_HOME=$home/.config "$app" >/dev/null 2>&1 &
 app_pid=$!
 trap 'kill $app_pid 2>/dev/null || true; rm -rf "$home"' EXIT
@@ -36,13 +41,13 @@ done
 xdotool windowmove "$window" 0 0
 sleep 1.5
 
-# The editor is the bottom of the window, inside a one-unit border (above it: title and
+# The editor is the bottom of the window, inside a border of one desktop unit (above it: title and
 # notice bars). Positions below are in the window's own units; the screen has `scale`
-# pixels for each.
+# pixels for each (whole zooms only).
 eval "$(xdotool getwindowgeometry --shell "$window")"
 editor_w=$((780 * scale)) editor_h=$((500 * scale))
 editor_x=$(( X + (WIDTH - editor_w) / 2 ))
-editor_y=$(( Y + HEIGHT - editor_h - scale ))
+editor_y=$(( Y + HEIGHT - editor_h - desktop ))
 
 shot() { import -window root -crop "${editor_w}x${editor_h}+${editor_x}+${editor_y}" +repage "$out/$1"; }
 click() { xdotool mousemove $(( editor_x + $1 * scale )) $(( editor_y + $2 * scale )) click 1; sleep 0.4; }

@@ -9,7 +9,7 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libgtest-dev libbenchmark-dev
     lilv-utils liblilv-dev lv2-dev ardour sox python3 libsndfile1-dev sndfile-programs
-    xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-vlgothic
+    xvfb xauth xdotool openbox xsettingsd imagemagick fonts-dejavu-core fonts-vlgothic
     dpkg-dev file lintian desktop-file-utils man-db
 )
 

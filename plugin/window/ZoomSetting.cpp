@@ -37,8 +37,9 @@ int ZoomSetting::load() const
         if (text.startsWith (zoomKey))
         {
             const auto value = text.fromFirstOccurrenceOf (zoomKey, false, false);
-            const int percent = value.getIntValue();
-            return value.containsOnly ("0123456789") && isChoice (percent) ? percent : defaultPercent;
+            // Short digits only: a long number would wrap round to a choice.
+            const bool plain = value.isNotEmpty() && value.length() <= 3 && value.containsOnly ("0123456789");
+            return plain && isChoice (value.getIntValue()) ? value.getIntValue() : defaultPercent;
         }
     }
     return defaultPercent;
@@ -49,7 +50,6 @@ bool ZoomSetting::save (int percent) const
     if (file == juce::File() || ! isChoice (percent) || ! file.getParentDirectory().createDirectory())
         return false;
 
-    const juce::TemporaryFile next (file);
-    return next.getFile().replaceWithText ("# Ferrovox window\n" + juce::String (zoomKey) + juce::String (percent) + "\n")
-           && next.overwriteTargetFileWithTemporary();
+    // Written to a temporary file that then replaces this one.
+    return file.replaceWithText ("# Ferrovox window\n" + juce::String (zoomKey) + juce::String (percent) + "\n", false, false, "\n");
 }

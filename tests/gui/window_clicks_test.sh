@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Clicks through the real Standalone window in a virtual X display, as a user would, on a
-# plain desktop and on one scaled 2x, and checks what changed on screen: the cover lifts
-# and returns, a preset button and a factor of the oversampling switch light, power off
-# darkens the power symbol and the strip, and dragging a knob changes its value. At both
-# scales the unlit panel and the lit buttons are the artwork's own pixels, unresampled.
+# Clicks through the real Standalone window in a virtual X display, as a user would: on a
+# plain desktop, on one scaled 2x, and at the window's own zoom of 200 %. Checks what changed
+# on screen: the cover lifts and returns, a preset button and a factor of the oversampling
+# switch light, power off darkens the power symbol and the strip, and dragging a knob
+# changes its value. At every scale the unlit panel and the lit buttons are the artwork's
+# own pixels, unresampled.
 set -u
 build=$1
 resources=$(cd "$(dirname "$0")/../../resources" && pwd)
@@ -16,10 +17,13 @@ check() { # description, command...
     if ! "$@"; then echo "FAIL: $what"; failures=$((failures + 1)); fi
 }
 
-for scale in 1 2; do
-    shots="$dir/$scale"
-    bash "$(dirname "$0")/../../scripts/screenshots.sh" "$build" "$shots" "$scale" >/dev/null 2>&1 \
-        || { echo "FAIL: screenshots at scale $scale"; failures=$((failures + 1)); continue; }
+for case in "1 100" "2 100" "1 200"; do
+    read -r desktop zoom <<< "$case"
+    scale=$((desktop * zoom / 100))
+    shots="$dir/$desktop-$zoom"
+    at="on a desktop at scale $desktop, zoom $zoom %:"
+    bash "$(dirname "$0")/../../scripts/screenshots.sh" "$build" "$shots" "$desktop" "$zoom" >/dev/null 2>&1 \
+        || { echo "FAIL: $at screenshots"; failures=$((failures + 1)); continue; }
     suffix=$([ "$scale" = 1 ] && echo "" || echo "_${scale}x")
 
     # A region W H X Y in window units, in screen pixels.
@@ -32,7 +36,6 @@ for scale in 1 2; do
         convert "$resources/$6$suffix.png" -crop "$(region $2 $3 $7 $8)" +repage -background black -flatten "$dir/drawn.png"
         compare -metric AE "$dir/seen.png" "$dir/drawn.png" null: 2>&1 | cut -d' ' -f1
     }
-    at="at scale $scale:"
 
     check "$at the cover lifts: the knob panel changes" test "$(differ window-covered.png window-open.png 760 380 10 115)" -gt 20000
     # Knobs moved meanwhile show faintly through the mesh, hence a little difference.
