@@ -1,5 +1,6 @@
-// The window repaints itself completely every 50 ms while it is open, so a full repaint
-// must be cheap: software renderer, 780 x 500, pictures already in the image cache.
+// A full repaint of the window must stay cheap, also at 200 % where it has four times the
+// pixels: software renderer, pictures already in the image cache. (An idle window paints
+// only what changed; scripts/idle_cpu.sh measures that.)
 #include "window/EmbeddedImages.h"
 #include "window/PluginEditor.h"
 
@@ -7,26 +8,29 @@
 
 namespace
 {
-std::vector<juce::ImagePixelData*> decodedPictures()
+std::vector<juce::ImagePixelData*> decodedPictures (int density)
 {
-    return { EmbeddedImages::background().getPixelData(), EmbeddedImages::cover().getPixelData(),
-             EmbeddedImages::knobStrip().getPixelData(), EmbeddedImages::powerLit().getPixelData(),
-             EmbeddedImages::presetStrip().getPixelData() };
+    return { EmbeddedImages::background (density).getPixelData(), EmbeddedImages::cover (density).getPixelData(),
+             EmbeddedImages::knobStrip (density).getPixelData(), EmbeddedImages::powerLit (density).getPixelData(),
+             EmbeddedImages::presetStrip (density).getPixelData(), EmbeddedImages::oversamplingStrip (density).getPixelData() };
 }
 
 void repaintWindow (benchmark::State& state, bool coverDown)
 {
+    const int zoom = (int) state.range (0);
     FerrovoxAudioProcessor processor;
     processor.coverVisible = coverDown;
-    // No release check: a benchmark asks no server.
-    auto editor = std::make_unique<FerrovoxAudioProcessorEditor> (processor, juce::URL());
+    // No release check (a benchmark asks no server), and the user's zoom stays untouched.
+    auto editor = std::make_unique<FerrovoxAudioProcessorEditor> (processor, juce::URL(), ZoomSetting (juce::File()));
+    editor->chooseZoom (zoom);
     juce::Image canvas (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
 
     {
         juce::Graphics g (canvas);
         editor->paintEntireComponent (g, false); // the first paint decodes what it needs
     }
-    const auto before = decodedPictures();
+    const int density = zoom > 100 ? 2 : 1;
+    const auto before = decodedPictures (density);
 
     for (auto _ : state)
     {
@@ -36,7 +40,7 @@ void repaintWindow (benchmark::State& state, bool coverDown)
     }
 
     // A picture decoded again would come back as new pixel data.
-    const auto after = decodedPictures();
+    const auto after = decodedPictures (density);
     int redecoded = 0;
     for (size_t i = 0; i < before.size(); ++i)
         redecoded += before[i] != after[i] ? 1 : 0;
@@ -47,5 +51,6 @@ void repaintWindow (benchmark::State& state, bool coverDown)
 static void EditorRepaintCovered (benchmark::State& state) { repaintWindow (state, true); }
 static void EditorRepaintOpen (benchmark::State& state) { repaintWindow (state, false); }
 
-BENCHMARK (EditorRepaintCovered)->Unit (benchmark::kMillisecond);
-BENCHMARK (EditorRepaintOpen)->Unit (benchmark::kMillisecond);
+// The argument is the zoom in percent.
+BENCHMARK (EditorRepaintCovered)->Unit (benchmark::kMillisecond)->Arg (100)->Arg (150)->Arg (200);
+BENCHMARK (EditorRepaintOpen)->Unit (benchmark::kMillisecond)->Arg (100)->Arg (150)->Arg (200);

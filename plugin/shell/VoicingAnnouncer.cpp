@@ -3,15 +3,9 @@
 VoicingAnnouncer::VoicingAnnouncer (juce::AudioProcessor& p, juce::StringArray skippedIDs)
     : processor (p), skipped (std::move (skippedIDs))
 {
-    startTimerHz (20);
 }
 
-VoicingAnnouncer::~VoicingAnnouncer()
-{
-    stopTimer();
-}
-
-void VoicingAnnouncer::timerCallback()
+void VoicingAnnouncer::deliverIfPending()
 {
     if (! pending.exchange (false, std::memory_order_acq_rel))
         return;

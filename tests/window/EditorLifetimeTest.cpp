@@ -41,7 +41,7 @@ TEST (EditorLifetime, OpenAndCloseWhileAudioAndAutomationRun)
 
         const auto opened = juce::Time::getMillisecondCounter();
         auto editor = std::make_unique<FerrovoxAudioProcessorEditor> (processor, slowQuery, ZoomSetting (juce::File()));
-        ASSERT_EQ (editor->getNumChildComponents(), 17 * 2 + 6 + 4 + 5);
+        ASSERT_EQ (editor->getPanel().getNumChildComponents(), 17 * 2 + 6 + 4 + 5);
 
         juce::Image canvas (juce::Image::ARGB, 780, 500, true);
         {
