@@ -66,6 +66,15 @@ for step in $(seq 1 12); do xdotool mousemove_relative -- 0 $((-4 * scale)); sle
 xdotool mouseup 1                  # drag the drive knob up
 sleep 0.4
 shot window-knob-dragged.png
+click 78 215                       # the drive knob's value box: type a value
+xdotool key ctrl+a type "7.5"
+xdotool key Return
+sleep 0.4
+shot window-value-typed.png
+click 202 172                      # double-click the trim knob: back to its default
+xdotool click --repeat 2 --delay 80 1
+sleep 0.4
+shot window-trim-default.png
 click 673 404                      # the close area puts the cover back
 shot window-covered-again.png
 echo "screenshots in $out"

@@ -2,9 +2,9 @@
 # Clicks through the real Standalone window in a virtual X display, as a user would: on a
 # plain desktop, on one scaled 2x, and at the window's own zoom of 200 %. Checks what changed
 # on screen: the cover lifts and returns, a preset button and a factor of the oversampling
-# switch light, power off darkens the power symbol and the strip, and dragging a knob
-# changes its value. At every scale the unlit panel and the lit buttons are the artwork's
-# own pixels, unresampled.
+# switch light, power off darkens the power symbol and the strip, a knob follows a drag,
+# a value typed into its box and a double-click (its default). At every scale the unlit
+# panel and the lit buttons are the artwork's own pixels, unresampled.
 set -u
 build=$1
 resources=$(cd "$(dirname "$0")/../../resources" && pwd)
@@ -47,6 +47,8 @@ for case in "1 100" "2 100" "1 200"; do
     check "$at power off darkens the symbol" test "$(differ window-open.png window-power-off.png 28 28 29 26)" -gt 300
     check "$at power off darkens the lit preset" test "$(differ window-open.png window-power-off.png 119 36 388 70)" -gt 1000
     check "$at dragging the drive knob changes its value box" test "$(differ window-open.png window-knob-dragged.png 82 24 37 198)" -gt 20
+    check "$at typing into the drive's value box changes it" test "$(differ window-knob-dragged.png window-value-typed.png 82 24 37 198)" -gt 20
+    check "$at a double-click returns the trim knob to its default" test "$(differ window-value-typed.png window-trim-default.png 82 24 161 198)" -gt 20
 
     check "$at the top bar is the background's pixels" test "$(unlike window-covered.png 380 40 80 18 background 80 18)" -eq 0
     check "$at the lit DI row is the strip's pixels" test "$(unlike window-open.png 741 40 17 68 preset_strip 0 120)" -eq 0
