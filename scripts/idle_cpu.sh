@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Measures what an open Standalone window costs: the app's CPU time over a stretch of
-# seconds in a virtual X display, as a percentage of one core. First untouched, then, as a
-# control that the measurement sees the window's work, while a voicing is clicked twice a
-# second. Usage: idle_cpu.sh STANDALONE_APP [SECONDS] [DESKTOP_SCALE]
+# seconds in a virtual X display, as a percentage of one core, and its resident memory.
+# First untouched, then, as a control that the measurement sees the window's work, while a
+# voicing is clicked twice a second. Usage: idle_cpu.sh STANDALONE_APP [SECONDS] [DESKTOP_SCALE]
 set -euo pipefail
 app=$1
 seconds=${2:-20}
@@ -28,6 +28,7 @@ sleep 5 # the window opens and settles
 before=$(ticks)
 sleep "$seconds"
 report idle "$before" "$(ticks)"
+echo "resident memory of the open window at desktop scale $scale: $(awk '/VmRSS/ { printf "%.1f MiB", $2 / 1024 }' "/proc/$pid/status")"
 
 window=$(xdotool search --name "^Ferrovox$" | head -n 1)
 xdotool windowmove "$window" 0 0

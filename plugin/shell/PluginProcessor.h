@@ -3,7 +3,6 @@
 #include "ParameterLayout.h"
 #include "dsp/TransformerModel.h"
 #include "LatencyAnnouncer.h"
-#include "MessageThreadTicker.h"
 #include "VoicingAnnouncer.h"
 #include "oversampling/ModelOversampler.h"
 
@@ -124,12 +123,6 @@ private:
     int activeFactorIndex = 0;
     // A factor chosen away from the message thread is reported to the host from there.
     LatencyAnnouncer latencyAnnouncer { [this] { reportLatency(); } };
-    // One timer for both, so an idle plug-in wakes the message thread as seldom as it can.
-    MessageThreadTicker announcements { [this]
-                                        {
-                                            voicingAnnouncer.deliverIfPending();
-                                            latencyAnnouncer.deliverIfPending();
-                                        } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FerrovoxAudioProcessor)
 };

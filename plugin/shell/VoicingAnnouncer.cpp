@@ -3,9 +3,15 @@
 VoicingAnnouncer::VoicingAnnouncer (juce::AudioProcessor& p, juce::StringArray skippedIDs)
     : processor (p), skipped (std::move (skippedIDs))
 {
+    startTimerHz (20);
 }
 
-void VoicingAnnouncer::deliverIfPending()
+VoicingAnnouncer::~VoicingAnnouncer()
+{
+    stopTimer();
+}
+
+void VoicingAnnouncer::timerCallback()
 {
     if (! pending.exchange (false, std::memory_order_acq_rel))
         return;

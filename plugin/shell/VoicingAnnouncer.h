@@ -8,11 +8,12 @@
     the audio thread. Some hosts keep their own copy of each value and update it only
     from changes announced on the message thread; without this they save, and later
     restore, the values from before the voicing. */
-class VoicingAnnouncer final
+class VoicingAnnouncer final : private juce::Timer
 {
 public:
     /** `skippedIDs`: parameters that a voicing does not write. */
     VoicingAnnouncer (juce::AudioProcessor&, juce::StringArray skippedIDs);
+    ~VoicingAnnouncer() override;
 
     /** Real-time safe: only raises a flag. */
     void voicingApplied() noexcept { pending.store (true, std::memory_order_release); }
@@ -20,10 +21,8 @@ public:
     /** A restore announces its own values; what was pending before it is void. */
     void cancel() noexcept { pending.store (false, std::memory_order_release); }
 
-    /** On the message thread: announces the values if a voicing was applied since the last call. */
-    void deliverIfPending();
-
 private:
+    void timerCallback() override;
 
     juce::AudioProcessor& processor;
     const juce::StringArray skipped;
