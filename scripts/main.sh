@@ -24,13 +24,15 @@ demo="$root/build/demo"
 mkdir -p "$demo"
 "$root/build/tools/ferrovox-demo-signal" "$demo/demo.wav"
 
-printf '\n%-12s %12s %12s %12s %12s\n' "voicing" "in peak" "in rms" "out peak" "out rms"
+printf '\n%-12s %12s %12s %12s %12s %12s %12s %12s\n' "voicing" "in peak" "in rms" "out peak" "out rms" "in" "out" "out peak"
 for voicing in "Line Iron" "Line Nickel" "Mic In" "DI" "Vintage" "Saturator"; do
     out="$demo/demo-${voicing// /-}.wav"
     line=$("$root/build/tools/ferrovox-render" "$demo/demo.wav" "$out" --preset "$voicing")
-    # The tool prints "in peak A dBFS, rms B dBFS; out peak C dBFS, rms D dBFS".
+    # The tool prints "in peak A dBFS, rms B dBFS; out peak C dBFS, rms D dBFS", then
+    # "in E LUFS, range F LU, true peak G dBTP; out H LUFS, range I LU, true peak J dBTP".
     mapfile -t levels < <(grep -oE -- '-inf|-?[0-9]+(\.[0-9]+)?' <<<"$line")
-    printf '%-12s %7s dBFS %7s dBFS %7s dBFS %7s dBFS\n' "$voicing" "${levels[@]:0:4}"
+    printf '%-12s %7s dBFS %7s dBFS %7s dBFS %7s dBFS %7s LUFS %7s LUFS %7s dBTP\n' "$voicing" \
+        "${levels[@]:0:4}" "${levels[4]}" "${levels[7]}" "${levels[9]}"
 done
 echo
 echo "Rendered files: $demo"

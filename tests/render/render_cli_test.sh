@@ -184,5 +184,32 @@ for signal in INT TERM; do
     [ -z "$(leftovers)" ] && [ ! -e "$dir/interrupted.wav" ] || failed "SIG$signal left files behind"
 done
 
+# Loudness as a meter reads it: the figures printed agree with ffmpeg's EBU R128 meter, and
+# --match-loudness brings loud and quiet material out at the input's loudness.
+ffmpeg_lufs() { ffmpeg -hide_banner -nostats -i "$1" -af ebur128 -f null - 2>&1 | awk '/Integrated loudness:/ { f = 1 } f && /I:/ { print $2; exit }'; }
+near() { [ -n "$1" ] && [ -n "$2" ] && awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; exit !(d <= t && d >= -t) }'; }
+sox -n -r 48000 -c 2 -b 32 -e floating-point "$dir/loud.wav" synth 8 pinknoise gain -8
+sox -n -r 44100 -c 1 -b 32 -e floating-point "$dir/quiet.wav" synth 8 sine 220 sine 3000 gain -42
+for input in loud quiet; do
+    "$render" "$dir/$input.wav" "$dir/$input-out.wav" --preset Saturator >"$dir/stdout" 2>&1
+    printed=$(grep -oE -- '-?[0-9.]+ LUFS' "$dir/stdout" | cut -d' ' -f1 | tr '\n' ' ')
+    read -r printed_in printed_out <<<"$printed"
+    near "$printed_in" "$(ffmpeg_lufs "$dir/$input.wav")" 0.1 && near "$printed_out" "$(ffmpeg_lufs "$dir/$input-out.wav")" 0.1 \
+        || failed "$input: printed $printed, ffmpeg reads $(ffmpeg_lufs "$dir/$input.wav") and $(ffmpeg_lufs "$dir/$input-out.wav")"
+
+    "$render" "$dir/$input.wav" "$dir/$input-matched.wav" --preset Saturator --match-loudness >"$dir/stdout" 2>&1
+    grep -qE "^output trim -?[0-9]+\.[0-9] dB matches the input's loudness$" "$dir/stdout" || failed "$input: no trim printed: $(cat "$dir/stdout")"
+    near "$(ffmpeg_lufs "$dir/$input-matched.wav")" "$(ffmpeg_lufs "$dir/$input.wav")" 0.1 \
+        || failed "$input: matched to $(ffmpeg_lufs "$dir/$input-matched.wav") LUFS, input $(ffmpeg_lufs "$dir/$input.wav") LUFS"
+done
+sox -n -r 48000 -c 2 -b 32 -e floating-point "$dir/short.wav" synth 0.3 sine 1000 gain -10
+expect_error "short.wav: --match-loudness needs an input with a measurable loudness" "$dir/short-out.wav" \
+    "$dir/short.wav" "$dir/short-out.wav" --match-loudness
+
+# A float output above 0 dBTP is not clipped, but a converter may clip it: one line says so.
+"$render" "$dir/loud.wav" "$dir/hot-float.wav" --set trim=12 >/dev/null 2>"$dir/stderr"
+grep -qE "^ferrovox-render: warning: $dir/hot-float.wav: true peak [0-9.]+ dBTP: " "$dir/stderr" && [ "$(wc -l <"$dir/stderr")" -eq 1 ] \
+    || failed "no true-peak warning: $(cat "$dir/stderr")"
+
 echo "render_cli: $failures failed"
 [ $failures -eq 0 ]

@@ -5,6 +5,7 @@
 #include "SoundFile.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -154,6 +155,128 @@ std::unique_ptr<FerrovoxAudioProcessor> makeProcessor (const RenderOptions& opti
     return processor;
 }
 
+/** Takes a pass's output, a block at a time; a pass that only measures has none. */
+using OutputSink = std::function<void (const juce::AudioBuffer<float>&, int)>;
+
+/** Runs the input through a fresh processor once, measuring both sides. */
+RenderResult renderPass (const RenderOptions& options, bool integerOutput, const OutputSink& sink, const RenderProgress& progress)
+{
+    SoundFileReader reader (options.input);
+    const int numChannels = reader.numChannels();
+    auto processor = makeProcessor (options, numChannels, reader.sampleRate());
+
+    juce::AudioBuffer<float> block (numChannels, options.blockSize);
+    juce::MidiBuffer midi;
+    LevelMeter inMeter, outMeter;
+    LoudnessMeter inLoudness (numChannels, reader.sampleRate()), outLoudness (numChannels, reader.sampleRate());
+    RenderResult result;
+    const auto total = reader.lengthInSamples();
+
+    // Oversampling delays the output. The file is followed by that many samples of
+    // silence, and as many are dropped from the start, so the output lines up with the
+    // input and is as long.
+    const int latency = processor->latencyOfChosenFactor();
+    const auto end = total + latency;
+
+    for (juce::int64 pos = 0; pos < end; pos += options.blockSize)
+    {
+        const int n = (int) std::min<juce::int64> (options.blockSize, end - pos);
+        const int fromFile = (int) juce::jlimit<juce::int64> (0, n, total - pos);
+        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), numChannels, n);
+
+        reader.read (view, fromFile);
+        view.clear (fromFile, n - fromFile);
+        inMeter.add (view, fromFile);
+        inLoudness.add (view, fromFile);
+        processor->processBlock (view, midi);
+
+        const int skipped = (int) juce::jlimit<juce::int64> (0, n, latency - pos);
+        juce::AudioBuffer<float> kept (view.getArrayOfWritePointers(), numChannels, skipped, n - skipped);
+        if (integerOutput)
+            clipToFullScale (kept, n - skipped, result);
+        outMeter.add (kept, n - skipped);
+        outLoudness.add (kept, n - skipped);
+        if (sink)
+            sink (kept, n - skipped);
+
+        if (progress)
+            progress ((double) (pos + n) / (double) end);
+    }
+
+    result.in = inMeter.stats();
+    result.out = outMeter.stats();
+    result.inLoudness = inLoudness.stats();
+    result.outLoudness = outLoudness.stats();
+    result.trimDb = processor->apvts.getParameter ("trim")->convertFrom0to1 (processor->apvts.getParameter ("trim")->getValue());
+    result.numChannels = numChannels;
+    result.sampleRate = reader.sampleRate();
+    result.lengthInSamples = total;
+    return result;
+}
+
+/** One pass written to the output file; `keep` decides from its result whether the file is
+    committed (it is removed otherwise). */
+RenderResult renderToFile (const RenderOptions& options, const RenderProgress& progress,
+                           const std::function<bool (const RenderResult&)>& keep = {})
+{
+    auto format = OutputFormat::forFile (options.output, options.outputBits);
+    format.dither = options.dither && format.integerSamples;
+
+    const SoundFileReader probe (options.input);
+    OutputFile output (options.output);
+    SoundFileWriter writer (output.temporary(), options.output, format, probe.numChannels(), probe.sampleRate());
+
+    auto result = renderPass (options, format.integerSamples,
+                              [&writer] (const juce::AudioBuffer<float>& b, int n) { writer.write (b, n); }, progress);
+    writer.close();
+    if (! keep || keep (result))
+        output.commit();
+    return result;
+}
+
+/** The loudness matched within this, in LU; the trim moves in 0.1 dB steps, and the output
+    guard may bend loud passages, hence a few passes at most. */
+constexpr double loudnessTolerance = 0.1;
+constexpr int maximumMatchingPasses = 3;
+
+bool loudnessMatches (const RenderResult& r)
+{
+    return std::abs (r.outLoudness.integratedLufs - r.inLoudness.integratedLufs) <= loudnessTolerance;
+}
+
+/** Renders with the output trim that gives the output the input's integrated loudness:
+    once as asked, then with the trim corrected by the difference, until it matches. */
+RenderResult renderMatchingLoudness (const RenderOptions& options, const RenderProgress& progress)
+{
+    auto pass = options;
+    for (int attempt = 0; attempt < maximumMatchingPasses; ++attempt)
+    {
+        const auto passProgress = progress ? RenderProgress ([&progress, attempt] (double f)
+                                                             { progress (std::min (1.0, 0.5 * (attempt + f))); })
+                                           : RenderProgress {};
+        auto result = renderToFile (pass, passProgress, loudnessMatches);
+
+        if (! result.inLoudness.hasIntegratedLoudness())
+            failAt (options.input, "--match-loudness needs an input with a measurable loudness: it is silent, or quieter "
+                                   "than the -70 LUFS gate, or shorter than one 0.4 s measuring block");
+        if (! result.outLoudness.hasIntegratedLoudness())
+            failAt (options.output, "--match-loudness: the output is silent, so no trim can match the input");
+
+        result.trimWasMatched = true;
+        if (loudnessMatches (result))
+            return result;
+
+        const auto wanted = std::round ((result.trimDb + result.inLoudness.integratedLufs - result.outLoudness.integratedLufs) * 10.0) / 10.0;
+        if (wanted < -24.0 || wanted > 24.0)
+            failAt (options.output, "--match-loudness would need an output trim of " + juce::String (wanted, 1)
+                                        + " dB, beyond its range of -24 to +24 dB");
+        pass.settings.emplace_back ("trim", (float) wanted);
+    }
+
+    failAt (options.output, "--match-loudness could not bring the output within " + juce::String (loudnessTolerance, 1)
+                                + " LU of the input in " + juce::String (maximumMatchingPasses) + " passes");
+}
+
 } // namespace
 
 //==============================================================================
@@ -181,7 +304,14 @@ juce::String renderHelp()
         "  --power on|off       the power switch; off passes the audio through (default on)\n"
         "  --oversampling N     run the transformer at N = 1, 2, 4 or 8 times the file's rate\n"
         "                       (default 1); the output stays aligned with the input\n"
-        "  --bits 24|32         24-bit integer or 32-bit float samples (default 32; FLAC: 24)\n"
+        "  --bits 24|32         24-bit integer or 32-bit float samples (default 32; FLAC: 24);\n"
+        "                       integers are rounded to the nearest step\n"
+        "  --dither tpdf|none   integer output: triangular dither of one step before rounding\n"
+        "                       (default none; the same dither on every run)\n"
+        "  --match-loudness     choose the output trim that gives the output the input's\n"
+        "                       integrated loudness (EBU R128) within 0.1 LU; renders two or\n"
+        "                       three times. Fails for inputs without a measurable loudness:\n"
+        "                       silent, below -70 LUFS, or shorter than 0.4 s\n"
         "  --help, -h           this text\n"
         "  --version            the version\n\n"
         "parameters (ID, name and unit, range, value a render starts from: Line Iron's):\n";
@@ -223,6 +353,12 @@ RenderOptions parseRenderArguments (const juce::StringArray& args)
         if (! arg.startsWith ("--"))
         {
             positional.add (arg);
+            continue;
+        }
+
+        if (arg == "--match-loudness")
+        {
+            options.matchLoudness = true;
             continue;
         }
 
@@ -279,6 +415,12 @@ RenderOptions parseRenderArguments (const juce::StringArray& args)
                 fail ("--bits expects 24 or 32, got " + value.quoted());
             options.outputBits = value.getIntValue();
         }
+        else if (arg == "--dither")
+        {
+            if (value != "tpdf" && value != "none")
+                fail ("--dither expects tpdf or none, got " + value.quoted());
+            options.dither = value == "tpdf";
+        }
         else
             fail ("unknown option " + arg);
     }
@@ -309,55 +451,5 @@ RenderOptions parseRenderArguments (const juce::StringArray& args)
 
 RenderResult renderFile (const RenderOptions& options, const RenderProgress& progress)
 {
-    SoundFileReader reader (options.input);
-    const int numChannels = reader.numChannels();
-    const auto format = OutputFormat::forFile (options.output, options.outputBits);
-    auto processor = makeProcessor (options, numChannels, reader.sampleRate());
-
-    OutputFile output (options.output);
-    SoundFileWriter writer (output.temporary(), options.output, format, numChannels, reader.sampleRate());
-
-    juce::AudioBuffer<float> block (numChannels, options.blockSize);
-    juce::MidiBuffer midi;
-    LevelMeter inMeter, outMeter;
-    RenderResult result;
-    const auto total = reader.lengthInSamples();
-
-    // Oversampling delays the output. The file is followed by that many samples of
-    // silence, and as many are dropped from the start, so the output lines up with the
-    // input and is as long.
-    const int latency = processor->latencyOfChosenFactor();
-    const auto end = total + latency;
-
-    for (juce::int64 pos = 0; pos < end; pos += options.blockSize)
-    {
-        const int n = (int) std::min<juce::int64> (options.blockSize, end - pos);
-        const int fromFile = (int) juce::jlimit<juce::int64> (0, n, total - pos);
-        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), numChannels, n);
-
-        reader.read (view, fromFile);
-        view.clear (fromFile, n - fromFile);
-        inMeter.add (view, fromFile);
-        processor->processBlock (view, midi);
-
-        const int skipped = (int) juce::jlimit<juce::int64> (0, n, latency - pos);
-        juce::AudioBuffer<float> kept (view.getArrayOfWritePointers(), numChannels, skipped, n - skipped);
-        if (format.integerSamples)
-            clipToFullScale (kept, n - skipped, result);
-        outMeter.add (kept, n - skipped);
-        writer.write (kept, n - skipped);
-
-        if (progress)
-            progress ((double) (pos + n) / (double) end);
-    }
-
-    writer.close();
-    output.commit();
-
-    result.in = inMeter.stats();
-    result.out = outMeter.stats();
-    result.numChannels = numChannels;
-    result.sampleRate = reader.sampleRate();
-    result.lengthInSamples = total;
-    return result;
+    return options.matchLoudness ? renderMatchingLoudness (options, progress) : renderToFile (options, progress);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Loudness.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <functional>
@@ -20,6 +22,8 @@ struct RenderOptions
     int blockSize = 512;
     bool power = true;
     int outputBits = 0; // 32: float samples, 24: integers, 0: the output format's default
+    bool dither = false;        // integer output: TPDF dither before rounding
+    bool matchLoudness = false; // the output trim that gives the output the input's loudness
 };
 
 /** Peak and RMS of a signal over all its channels, in dBFS. */
@@ -32,6 +36,9 @@ struct LevelStats
 struct RenderResult
 {
     LevelStats in, out; // out: the file as written
+    LoudnessStats inLoudness, outLoudness;
+    double trimDb = 0.0;          // the output trim the render ran with
+    bool trimWasMatched = false;  // chosen by --match-loudness
     juce::int64 clippedSamples = 0;  // integer output only
     double peakBeforeClipping = 0.0; // linear, of the clipped samples
     int numChannels = 0;

@@ -73,6 +73,16 @@ void warnAboutClipping (const RenderResult& result, const juce::File& output)
         std::cerr << "ferrovox-render: warning: " << output.getFullPathName() << ": " << result.clippedSamples
                   << " samples clipped at full scale in the integer output (peak before clipping "
                   << formatDb (20.0 * std::log10 (result.peakBeforeClipping)) << " dBFS)" << std::endl;
+    else if (result.outLoudness.truePeakDbtp > 0.0)
+        std::cerr << "ferrovox-render: warning: " << output.getFullPathName() << ": true peak "
+                  << formatDb (result.outLoudness.truePeakDbtp)
+                  << " dBTP: a converter or a lossy encoder may clip between the samples" << std::endl;
+}
+
+juce::String describeLoudness (const LoudnessStats& l)
+{
+    return formatDb (l.integratedLufs) + " LUFS, range " + juce::String (l.rangeLu, 2) + " LU, true peak "
+           + formatDb (l.truePeakDbtp) + " dBTP";
 }
 
 /** One line a file: its levels, or what went wrong with it. */
@@ -82,7 +92,8 @@ void printSummary (const std::vector<BatchItem>& items)
                                          { return a.input.getFileName().length() < b.input.getFileName().length(); })
                            ->input.getFileName().length() + 2;
 
-    std::cout << juce::String ("file").paddedRight (' ', width) << "in peak   in rms    out peak  out rms   (dBFS)\n";
+    std::cout << juce::String ("file").paddedRight (' ', width)
+              << "in peak   in rms    out peak  out rms   (dBFS)  in LUFS   out LUFS  out dBTP\n";
     for (const auto& item : items)
     {
         std::cout << item.input.getFileName().paddedRight (' ', width);
@@ -90,7 +101,11 @@ void printSummary (const std::vector<BatchItem>& items)
             std::cout << "error: " << item.error << "\n";
         else
         {
-            for (const auto db : { item.result.in.peakDb, item.result.in.rmsDb, item.result.out.peakDb, item.result.out.rmsDb })
+            const auto& r = item.result;
+            for (const auto db : { r.in.peakDb, r.in.rmsDb, r.out.peakDb, r.out.rmsDb })
+                std::cout << formatDb (db).paddedRight (' ', 10);
+            std::cout << "        ";
+            for (const auto db : { r.inLoudness.integratedLufs, r.outLoudness.integratedLufs, r.outLoudness.truePeakDbtp })
                 std::cout << formatDb (db).paddedRight (' ', 10);
             std::cout << "\n";
         }
@@ -158,7 +173,11 @@ int run (const juce::StringArray& args)
 
     std::cout << "in peak " << formatDb (result.in.peakDb) << " dBFS, rms " << formatDb (result.in.rmsDb)
               << " dBFS; out peak " << formatDb (result.out.peakDb) << " dBFS, rms " << formatDb (result.out.rmsDb)
-              << " dBFS" << std::endl;
+              << " dBFS\n"
+              << "in " << describeLoudness (result.inLoudness) << "; out " << describeLoudness (result.outLoudness) << "\n";
+    if (result.trimWasMatched)
+        std::cout << "output trim " << juce::String (result.trimDb, 1) << " dB matches the input's loudness\n";
+    std::cout << std::flush;
     return 0;
 }
 } // namespace

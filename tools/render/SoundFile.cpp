@@ -137,20 +137,38 @@ juce::String SoundFileReader::description() const
     return describe (info);
 }
 
-void SoundFileReader::read (juce::AudioBuffer<float>& buffer, int numSamples)
+void SoundFileReader::readChunk()
 {
-    const auto channels = (size_t) info.channels;
-    interleaved.resize ((size_t) numSamples * channels);
+    const auto wanted = (int) std::min<juce::int64> (fileChunkFrames, lengthInSamples() - framesFromFile);
+    chunk.resize ((size_t) fileChunkFrames * (size_t) info.channels);
 
-    const auto got = sf_readf_float (handle, interleaved.data(), numSamples);
-    if (got != numSamples)
+    if (wanted <= 0 || sf_readf_float (handle, chunk.data(), wanted) != wanted)
         failAt (file, "cannot read it to the end: " + juce::String (sf_strerror (handle)));
 
-    for (size_t ch = 0; ch < channels; ++ch)
+    framesFromFile += wanted;
+    chunkFrames = wanted;
+    chunkPosition = 0;
+}
+
+void SoundFileReader::read (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    const auto channels = info.channels;
+
+    for (int done = 0; done < numSamples;)
     {
-        auto* out = buffer.getWritePointer ((int) ch);
-        for (size_t i = 0; i < (size_t) numSamples; ++i)
-            out[i] = interleaved[i * channels + ch];
+        if (chunkPosition == chunkFrames)
+            readChunk();
+
+        const int n = std::min (numSamples - done, chunkFrames - chunkPosition);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const float* from = chunk.data() + (size_t) chunkPosition * (size_t) channels + (size_t) ch;
+            auto* out = buffer.getWritePointer (ch, done);
+            for (int i = 0; i < n; ++i)
+                out[i] = from[(size_t) i * (size_t) channels];
+        }
+        done += n;
+        chunkPosition += n;
     }
 }
 
@@ -178,10 +196,27 @@ OutputFormat OutputFormat::forFile (const juce::File& target, int bits)
     return { container | (integerSamples ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT), integerSamples };
 }
 
-SoundFileWriter::SoundFileWriter (const juce::File& p, const juce::File& t, OutputFormat format, int numChannels, double sampleRate)
-    : path (p), target (t),
-      floatWav ((format.sndfileFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64 && ! format.integerSamples)
+IntegerQuantiser::IntegerQuantiser (bool ditherToUse) : dither (ditherToUse) {}
+
+int IntegerQuantiser::toSample (float x)
 {
+    constexpr double steps = 8388608.0; // 2^23
+    double scaled = (double) x * steps;
+    if (dither)
+        scaled += (double) random.nextFloat() - (double) random.nextFloat();
+
+    const auto rounded = std::lround (scaled);
+    return (int) juce::jlimit (-8388608L, 8388607L, rounded) * 256;
+}
+
+SoundFileWriter::SoundFileWriter (const juce::File& p, const juce::File& t, OutputFormat format, int channels, double sampleRate)
+    : path (p), target (t),
+      floatWav ((format.sndfileFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64 && ! format.integerSamples),
+      numChannels (channels)
+{
+    if (format.integerSamples)
+        quantiser.emplace (format.dither);
+
     SF_INFO info {};
     info.samplerate = (int) sampleRate;
     info.channels = numChannels;
@@ -199,6 +234,12 @@ SoundFileWriter::SoundFileWriter (const juce::File& p, const juce::File& t, Outp
 
     // Integer samples beyond full scale are clipped, never wrapped round.
     sf_command (handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+
+    const auto chunkSamples = (size_t) fileChunkFrames * (size_t) numChannels;
+    if (quantiser)
+        pendingIntegers.resize (chunkSamples);
+    else
+        pendingFloats.resize (chunkSamples);
 }
 
 SoundFileWriter::~SoundFileWriter()
@@ -209,22 +250,42 @@ SoundFileWriter::~SoundFileWriter()
 
 void SoundFileWriter::write (const juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    const auto channels = (size_t) buffer.getNumChannels();
-    interleaved.resize ((size_t) numSamples * channels);
-
-    for (size_t ch = 0; ch < channels; ++ch)
+    for (int done = 0; done < numSamples;)
     {
-        const auto* in = buffer.getReadPointer ((int) ch);
-        for (size_t i = 0; i < (size_t) numSamples; ++i)
-            interleaved[i * channels + ch] = in[i];
-    }
+        const int n = std::min (numSamples - done, fileChunkFrames - pendingFrames);
 
-    if (sf_writef_float (handle, interleaved.data(), numSamples) != numSamples)
+        // Interleaved frame by frame, so that dither follows the file's sample order.
+        for (int i = 0; i < n; ++i)
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                const auto at = (size_t) (pendingFrames + i) * (size_t) numChannels + (size_t) ch;
+                const float x = buffer.getSample (ch, done + i);
+                if (quantiser)
+                    pendingIntegers[at] = quantiser->toSample (x);
+                else
+                    pendingFloats[at] = x;
+            }
+
+        done += n;
+        pendingFrames += n;
+        if (pendingFrames == fileChunkFrames)
+            writePending();
+    }
+}
+
+void SoundFileWriter::writePending()
+{
+    const auto written = quantiser ? sf_writef_int (handle, pendingIntegers.data(), pendingFrames)
+                                   : sf_writef_float (handle, pendingFloats.data(), pendingFrames);
+    if (written != pendingFrames)
         failAt (target, "cannot write it: " + juce::String (sf_strerror (handle)));
+    pendingFrames = 0;
 }
 
 void SoundFileWriter::close()
 {
+    writePending();
+
     const int result = sf_close (std::exchange (handle, nullptr));
     if (result != 0)
         failAt (target, "cannot finish it: " + juce::String (sf_error_number (result)));

@@ -4,13 +4,17 @@
 
 #include <sndfile.h>
 
+#include <optional>
 #include <vector>
 
 // Audio files through libsndfile, the library Linux audio programs share: it reads WAV in
 // every sample format (also WAVE_FORMAT_EXTENSIBLE and RF64), AIFF and FLAC, and writes
 // headers that other programs read without complaint. Errors are thrown as RenderError.
 
-/** Reads a whole file front to back in blocks. */
+/** Frames read or written per system call, whatever the block size the processor runs at. */
+inline constexpr int fileChunkFrames = 65536;
+
+/** Reads a whole file front to back in blocks of any size, from the file in large chunks. */
 class SoundFileReader
 {
 public:
@@ -28,10 +32,14 @@ public:
     void read (juce::AudioBuffer<float>& buffer, int numSamples);
 
 private:
+    void readChunk();
+
     juce::File file;
     SF_INFO info {};
     SNDFILE* handle = nullptr;
-    std::vector<float> interleaved;
+    std::vector<float> chunk; // interleaved
+    int chunkFrames = 0, chunkPosition = 0;
+    juce::int64 framesFromFile = 0;
 
     JUCE_DECLARE_NON_COPYABLE (SoundFileReader)
 };
@@ -43,10 +51,27 @@ struct OutputFormat
 {
     int sndfileFormat = 0;
     bool integerSamples = false;
+    bool dither = false; // integer samples only: TPDF dither of one step peak before rounding
 
     static OutputFormat forFile (const juce::File& target, int bits);
 };
 
+/** Rounds samples in -1..1 to 24-bit steps (2^-23 of full scale), optionally with TPDF dither
+    from a fixed seed, so that a render is the same every time. */
+class IntegerQuantiser
+{
+public:
+    explicit IntegerQuantiser (bool dither);
+
+    /** The 24-bit value in the top three bytes of an int, as libsndfile takes it. */
+    int toSample (float x);
+
+private:
+    bool dither;
+    juce::Random random { 0x46767478 };
+};
+
+/** Writes blocks of any size, to the file in large chunks. */
 class SoundFileWriter
 {
 public:
@@ -56,14 +81,20 @@ public:
 
     void write (const juce::AudioBuffer<float>& buffer, int numSamples);
 
-    /** Finishes the header and closes the file. */
+    /** Writes what is pending, finishes the header and closes the file. */
     void close();
 
 private:
+    void writePending();
+
     juce::File path, target;
     bool floatWav;
     SNDFILE* handle = nullptr;
-    std::vector<float> interleaved;
+    int numChannels;
+    std::optional<IntegerQuantiser> quantiser; // integer output only
+    std::vector<float> pendingFloats;          // interleaved, for float output
+    std::vector<int> pendingIntegers;          // interleaved, for integer output
+    int pendingFrames = 0;
 
     JUCE_DECLARE_NON_COPYABLE (SoundFileWriter)
 };
