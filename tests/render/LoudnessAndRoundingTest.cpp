@@ -1,6 +1,7 @@
 // The render tool's loudness figures, --match-loudness, and the rounding of integer output.
 #include "Loudness.h"
 #include "RenderJob.h"
+#include "RenderScratch.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
@@ -46,43 +47,13 @@ LoudnessStats measure (const juce::AudioBuffer<float>& signal)
     return meter.stats();
 }
 
-struct Scratch
+/** Render scratch files at this test's rate. */
+struct Scratch : RenderScratch
 {
-    Scratch() { dir.createDirectory(); }
-    ~Scratch() { dir.deleteRecursively(); }
-
-    /** A 32-bit float WAV file holding `signal` exactly. */
     juce::File write (const juce::String& name, const juce::AudioBuffer<float>& signal) const
     {
-        const auto file = dir.getChildFile (name);
-        file.deleteFile(); // an output stream would append to it
-        juce::WavAudioFormat wav;
-        auto stream = file.createOutputStream();
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), rate, (unsigned) signal.getNumChannels(), 32, {}, 0));
-        stream.release();
-        writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples());
-        return file;
+        return RenderScratch::write (name, signal, rate);
     }
-
-    juce::AudioBuffer<float> read (const juce::File& file) const
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-        juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-        return buffer;
-    }
-
-    RenderOptions options (const juce::File& in, const juce::String& outName) const
-    {
-        RenderOptions o;
-        o.input = in;
-        o.output = dir.getChildFile (outName);
-        return o;
-    }
-
-    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ferrovox-loudness", "");
 };
 
 /** A mono file's samples as libsndfile hands integers out: the 24-bit value times 256. */

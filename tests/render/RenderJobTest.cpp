@@ -1,6 +1,7 @@
 // The offline render tool: arguments, file handling, and that it drives the real processor.
 #include "ProbeRender.h"
 #include "RenderJob.h"
+#include "RenderScratch.h"
 #include "FftMeasurements.h"
 #include "support/TestSupport.h"
 
@@ -10,47 +11,13 @@ using namespace testing_support;
 
 namespace
 {
-/** A scratch folder with a WAV file of the given shape in it. */
-struct Scratch
+/** A scratch folder with WAV files of the given shape in it. */
+struct Scratch : RenderScratch
 {
-    Scratch()
-    {
-        dir.createDirectory();
-    }
-
-    ~Scratch() { dir.deleteRecursively(); }
-
     juce::File writeWav (const juce::String& name, int channels, double rate, int length, int bits = 24) const
     {
-        const auto file = dir.getChildFile (name);
-        file.deleteFile();
-        juce::WavAudioFormat wav;
-        auto stream = file.createOutputStream();
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned) channels, bits, {}, 0));
-        stream.release();
-        const auto signal = testSignal<float> (channels, length);
-        writer->writeFromAudioSampleBuffer (signal, 0, length);
-        return file;
+        return write (name, testSignal<float> (channels, length), rate, bits);
     }
-
-    juce::AudioBuffer<float> read (const juce::File& file) const
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-        juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-        return buffer;
-    }
-
-    RenderOptions options (const juce::File& in, const juce::String& outName) const
-    {
-        RenderOptions o;
-        o.input = in;
-        o.output = dir.getChildFile (outName);
-        return o;
-    }
-
-    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ferrovox-render", "");
 };
 
 std::string parseError (const juce::StringArray& args)
