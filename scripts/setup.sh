@@ -8,7 +8,7 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libgtest-dev libbenchmark-dev
-    lilv-utils liblilv-dev lv2-dev ardour sox python3 libsndfile1-dev libebur128-dev sndfile-programs ffmpeg
+    lilv-utils liblilv-dev lv2-dev ardour sox python3 python3-matplotlib libsndfile1-dev libebur128-dev sndfile-programs ffmpeg
     xvfb xauth xdotool openbox xsettingsd imagemagick fonts-dejavu-core fonts-vlgothic
     dpkg-dev file lintian desktop-file-utils man-db
 )
