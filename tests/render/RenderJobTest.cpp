@@ -1,5 +1,6 @@
 // The offline render tool: arguments, file handling, and that it drives the real processor.
 #include "ProbeRender.h"
+#include "RenderArguments.h"
 #include "RenderJob.h"
 #include "RenderScratch.h"
 #include "FftMeasurements.h"

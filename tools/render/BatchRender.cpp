@@ -40,7 +40,7 @@ int workerCount (const RenderOptions& options, size_t numItems)
 std::vector<BatchItem> renderBatch (const RenderOptions& options, const RenderProgress& progress)
 {
     if (! options.outDir.isDirectory())
-        throw RenderError ((options.outDir.getFullPathName() + ": the output folder does not exist").toStdString());
+        failAt (options.outDir, "the output folder does not exist");
 
     auto items = planOutputs (options);
     std::vector<std::atomic<double>> done (items.size());

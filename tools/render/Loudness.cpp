@@ -1,6 +1,6 @@
 #include "Loudness.h"
 
-#include "RenderJob.h"
+#include "RenderError.h"
 
 void LoudnessMeter::Release::operator() (ebur128_state* s) const noexcept
 {

@@ -1,6 +1,6 @@
 #include "OutputFile.h"
 
-#include "RenderJob.h"
+#include "RenderError.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Loudness.h"
+#include "RenderError.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -46,17 +47,9 @@ struct RenderResult
     juce::int64 lengthInSamples = 0;
 };
 
-/** Thrown with a one-line message that names the problem. */
-struct RenderError : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
-
-/** Throws a RenderError that names the file first: "PATH: why". */
-[[noreturn]] void failAt (const juce::File& file, const juce::String& why);
-
-/** Reads the command line (without the program name). Throws RenderError. */
-RenderOptions parseRenderArguments (const juce::StringArray& args);
+/** The oversampling choice's index for a factor given on the command line (1, 2, 4 or 8).
+    Throws RenderError for any other number. */
+float oversamplingIndexFor (float factor);
 
 /** Called with the fraction done, 0..1. */
 using RenderProgress = std::function<void (double)>;
@@ -64,9 +57,3 @@ using RenderProgress = std::function<void (double)>;
 /** Runs the input file through a fresh processor and writes the output file.
     Nothing is written at the output path unless the whole render succeeds. Throws RenderError. */
 RenderResult renderFile (const RenderOptions& options, const RenderProgress& progress = {});
-
-/** The short usage text. */
-juce::String renderUsage();
-
-/** The full text for --help: options, every parameter with its range and default, the voicings. */
-juce::String renderHelp();

@@ -1,6 +1,6 @@
 #include "BatchRender.h"
 #include "OutputFile.h"
-#include "RenderJob.h"
+#include "RenderArguments.h"
 #include "SoundFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

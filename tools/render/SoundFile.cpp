@@ -1,6 +1,6 @@
 #include "SoundFile.h"
 
-#include "RenderJob.h"
+#include "RenderError.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,192 @@
+#include "RenderArguments.h"
+
+#include "shell/PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+int parseInteger (const juce::String& text, const juce::String& what)
+{
+    if (! text.containsOnly ("0123456789") || text.isEmpty() || text.length() > 9)
+        fail ("invalid " + what + ": " + text.quoted());
+
+    return text.getIntValue();
+}
+
+float parseNumber (const juce::String& text, const juce::String& what)
+{
+    const auto trimmed = text.trim();
+    char* end = nullptr;
+    const auto value = std::strtod (trimmed.toRawUTF8(), &end);
+
+    if (trimmed.isEmpty() || end == nullptr || *end != '\0' || ! std::isfinite (value))
+        fail ("invalid " + what + ": " + text.quoted());
+
+    return (float) value;
+}
+} // namespace
+
+juce::String renderUsage()
+{
+    return "usage: ferrovox-render IN OUT.wav|.aiff|.flac [options]\n"
+           "       ferrovox-render --out-dir DIR [--jobs N] [options] IN...";
+}
+
+juce::String renderHelp()
+{
+    juce::String text = renderUsage() + "\n\n"
+        "Runs an audio file (WAV of any sample format, RF64, AIFF, FLAC, ...) through Ferrovox\n"
+        "offline and writes the result with the input's channel count, sample rate and length,\n"
+        "as WAV, AIFF or FLAC by the output's extension.\n\n"
+        "With --out-dir, every input is rendered to DIR/<its own name> with the same settings,\n"
+        "on as many worker threads as the machine has cores.\n\n"
+        "options:\n"
+        "  --out-dir DIR        render every input file into DIR\n"
+        "  --jobs N             worker threads for --out-dir, 1 to 64 (default: one per core)\n"
+        "  --preset NAME|INDEX  start from a voicing (below), by name in any case or by index\n"
+        "  --set ID=VALUE       set a parameter (below) in its own units, after the voicing;\n"
+        "                       repeatable; --set preset=N is the same as --preset N\n"
+        "  --block N            samples per processed block, 1 to 65536 (default 512)\n"
+        "  --power on|off       the power switch; off passes the audio through (default on)\n"
+        "  --oversampling N     run the transformer at N = 1, 2, 4 or 8 times the file's rate\n"
+        "                       (default 1); the output stays aligned with the input\n"
+        "  --bits 24|32         24-bit integer or 32-bit float samples (default 32; FLAC: 24);\n"
+        "                       integers are rounded to the nearest step\n"
+        "  --dither tpdf|none   integer output: triangular dither of one step before rounding\n"
+        "                       (default none; the same dither on every run)\n"
+        "  --match-loudness     choose the output trim that gives the output the input's\n"
+        "                       integrated loudness (EBU R128) within 0.1 LU; renders two or\n"
+        "                       three times. Fails for inputs without a measurable loudness:\n"
+        "                       silent, below -70 LUFS, or shorter than 0.4 s\n"
+        "  --help, -h           this text\n"
+        "  --version            the version\n\n"
+        "parameters (ID, name and unit, range, value a render starts from: Line Iron's):\n";
+
+    FerrovoxAudioProcessor processor;
+    for (auto* parameter : processor.getParameters())
+    {
+        auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*parameter);
+        const auto range = ranged.getNormalisableRange();
+        const auto values = ranged.getParameterID() == ParamIDs::oversampling
+                                ? juce::String ("1, 2, 4 or 8")
+                                : juce::String (range.start) + " to " + juce::String (range.end);
+        text << "  " << ranged.getParameterID().paddedRight (' ', 13) << ranged.getName (100).paddedRight (' ', 18)
+             << values.paddedRight (' ', 20) << ranged.getCurrentValueAsText() << "\n";
+    }
+
+    text << "\nvoicings:";
+    const auto& voicings = dynamic_cast<juce::AudioParameterChoice&> (*processor.apvts.getParameter (ParamIDs::preset)).choices;
+    for (int i = 0; i < voicings.size(); ++i)
+        text << (i == 0 ? " " : ", ") << i << " " << voicings[i];
+
+    return text + "\n";
+}
+
+RenderOptions parseRenderArguments (const juce::StringArray& args)
+{
+    RenderOptions options;
+    juce::StringArray positional;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+
+        if (! arg.startsWith ("--"))
+        {
+            positional.add (arg);
+            continue;
+        }
+
+        if (arg == "--match-loudness")
+        {
+            options.matchLoudness = true;
+            continue;
+        }
+
+        if (i + 1 >= args.size())
+            fail ("missing value after " + arg);
+
+        const auto value = args[++i];
+
+        if (arg == "--preset")
+            options.preset = value;
+        else if (arg == "--set")
+        {
+            if (! value.containsChar ('='))
+                fail ("--set expects ID=VALUE, got " + value.quoted());
+
+            const auto id = value.upToFirstOccurrenceOf ("=", false, false);
+            const auto number = value.fromFirstOccurrenceOf ("=", false, false);
+
+            // The voicing comes first whatever the order, as with --preset.
+            if (id == ParamIDs::preset)
+                options.preset = juce::String (parseInteger (number.trim(), "voicing index"));
+            else
+                options.settings.emplace_back (id, parseNumber (number, "value for " + id));
+        }
+        else if (arg == "--block")
+        {
+            options.blockSize = parseInteger (value, "block size");
+            if (options.blockSize < 1 || options.blockSize > 65536)
+                fail ("block size must be 1 to 65536, got " + value);
+        }
+        else if (arg == "--oversampling")
+        {
+            const auto factor = (float) parseInteger (value, "oversampling factor");
+            oversamplingIndexFor (factor); // fails here, before any file is opened
+            options.settings.emplace_back (ParamIDs::oversampling, factor);
+        }
+        else if (arg == "--power")
+        {
+            if (value != "on" && value != "off")
+                fail ("--power expects on or off, got " + value.quoted());
+            options.power = value == "on";
+        }
+        else if (arg == "--out-dir")
+            options.outDir = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else if (arg == "--jobs")
+        {
+            options.jobs = parseInteger (value, "number of jobs");
+            if (options.jobs < 1 || options.jobs > 64)
+                fail ("--jobs must be 1 to 64, got " + value);
+        }
+        else if (arg == "--bits")
+        {
+            if (value != "24" && value != "32")
+                fail ("--bits expects 24 or 32, got " + value.quoted());
+            options.outputBits = value.getIntValue();
+        }
+        else if (arg == "--dither")
+        {
+            if (value != "tpdf" && value != "none")
+                fail ("--dither expects tpdf or none, got " + value.quoted());
+            options.dither = value == "tpdf";
+        }
+        else
+            fail ("unknown option " + arg);
+    }
+
+    if (options.outDir != juce::File())
+    {
+        if (positional.isEmpty())
+            fail ("expected one or more input files after the options");
+        for (const auto& path : positional)
+            options.batchInputs.add (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+        return options;
+    }
+
+    if (options.jobs != 0)
+        fail ("--jobs is for --out-dir");
+
+    if (positional.size() != 2)
+        fail ("expected an input and an output file");
+
+    options.input = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
+    options.output = juce::File::getCurrentWorkingDirectory().getChildFile (positional[1]);
+
+    if (options.input == options.output)
+        fail ("the output file must differ from the input file");
+
+    return options;
+}
