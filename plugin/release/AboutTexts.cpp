@@ -5,7 +5,7 @@ namespace
 const juce::String productName ("Ferrovox");
 const juce::String version (JucePlugin_VersionString);
 const juce::String credited ("Ferrovox Audio");
-const juce::String rightsNotice ("(c) 2026 Ferrovox Audio. All rights reserved.");
+const juce::String rightsNotice (FERROVOX_RIGHTS_NOTICE); // the terms of this build
 
 juce::String about (const char* soundDesign, const char* uiDesign, const char* development, const char* distribute)
 {

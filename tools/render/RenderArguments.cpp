@@ -75,6 +75,7 @@ juce::String renderHelp()
              << values.paddedRight (' ', 20) << ranged.getCurrentValueAsText() << "\n";
     }
 
+    text << "\nSubsteps does not change the sound; it is kept so that projects saved with it load.\n";
     text << "\nvoicings:";
     const auto& voicings = dynamic_cast<juce::AudioParameterChoice&> (*processor.apvts.getParameter (ParamIDs::preset)).choices;
     for (int i = 0; i < voicings.size(); ++i)
