@@ -24,7 +24,7 @@ demo="$root/build/demo"
 mkdir -p "$demo"
 "$root/build/tools/ferrovox-demo-signal" "$demo/demo.wav"
 
-printf '\n%-12s %12s %12s %12s %12s %12s %12s %12s\n' "voicing" "in peak" "in rms" "out peak" "out rms" "in" "out" "out peak"
+printf '\n%-12s %12s %12s %12s %12s %12s %12s %12s\n' "voicing" "in peak" "in rms" "out peak" "out rms" "in" "out" "true peak"
 for voicing in "Line Iron" "Line Nickel" "Mic In" "DI" "Vintage" "Saturator"; do
     out="$demo/demo-${voicing// /-}.wav"
     line=$("$root/build/tools/ferrovox-render" "$demo/demo.wav" "$out" --preset "$voicing")
