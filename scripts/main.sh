@@ -25,7 +25,11 @@ mkdir -p "$demo"
 "$root/build/tools/ferrovox-demo-signal" "$demo/demo.wav"
 
 printf '\n%-12s %12s %12s %12s %12s %12s %12s %12s\n' "voicing" "in peak" "in rms" "out peak" "out rms" "in" "out" "true peak"
-for voicing in "Line Iron" "Line Nickel" "Mic In" "DI" "Vintage" "Saturator"; do
+# The voicings as the render tool lists them ("voicings: 0 Line Iron, 1 Line Nickel, ...").
+mapfile -t voicings < <("$root/build/tools/ferrovox-render" --help | sed -n 's/^voicings: //p' | tr ',' '\n' \
+                        | sed -E 's/^ *[0-9]+ //')
+[ "${#voicings[@]}" -gt 0 ] || { echo "the render tool listed no voicings"; exit 1; }
+for voicing in "${voicings[@]}"; do
     out="$demo/demo-${voicing// /-}.wav"
     line=$("$root/build/tools/ferrovox-render" "$demo/demo.wav" "$out" --preset "$voicing")
     # The tool prints "in peak A dBFS, rms B dBFS; out peak C dBFS, rms D dBFS", then
