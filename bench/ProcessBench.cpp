@@ -4,6 +4,7 @@
 //  - per-block automation at 32-sample blocks against static parameters,
 //  - each oversampling factor against 1x (stereo, 48 kHz, 512-sample blocks).
 #include "shell/PluginProcessor.h"
+#include "support/ProcessorInternals.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -82,7 +83,7 @@ static void TanhFloor (benchmark::State& state)
     // a "Line Iron" model's output (y = outputGain * tanh (argument)), two per frame.
     auto p = preparedProcessor (512);
     feedSignal (*p, 1.0, 512);
-    auto models = std::array<TransformerModel, 2> { p->modelL, p->modelR };
+    auto models = std::array<TransformerModel, 2> { inside (*p).modelL(), inside (*p).modelR() };
     const auto source = signalBlock (512);
 
     std::vector<double> args;
@@ -143,7 +144,7 @@ BENCHMARK (Oversampled48k512)->DenseRange (1, ModelOversampler::kNumChoices - 1)
 static void ModelsAlone4x512 (benchmark::State& state)
 {
     auto p = preparedProcessor (512);
-    auto models = std::array<TransformerModel, 2> { p->modelL, p->modelR };
+    auto models = std::array<TransformerModel, 2> { inside (*p).modelL(), inside (*p).modelR() };
     for (auto& m : models)
         m.prepare (4.0 * sampleRate);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TransformerDescription.h"
+
 #include <cstdint>
 
 /** One channel of the simulated audio transformer.
@@ -11,28 +13,10 @@
     Plain data with no JUCE dependency and no heap memory. All operations on one model
     must run on one thread at a time.
 */
-struct TransformerModel
+struct TransformerModel : TransformerSettings
 {
     //==============================================================================
     double sampleRate = 48000.0;
-
-    double N1 = 500.0;
-    double N2 = 500.0;
-    double R1 = 0.5;
-    double R2 = 0.5;
-    double Lsig1 = 0.001;
-    double Lsig2 = 0.001;
-    double RL = 600.0;
-    double Ac = 0.00025;
-    double lc = 0.15;
-    double Ms = 800000.0;
-    double a_ja = 150.0;
-    double k_ja = 100.0;
-    double c_rev = 0.2;
-    double alpha = 0.0001;
-    double drive = 10.0; // linear: 10 x 10^(dB / 20), so 10 means 0 dB
-    double trimDb = 0.0;
-    std::int32_t substeps = 1;
 
     //==============================================================================
     double lowCutState = 0.0;

@@ -10,12 +10,13 @@
 namespace
 {
 /** Loads the snapshot into a model; the circuit and core values marked for it are scaled by `spread`. */
-void copySnapshotInto (TransformerModel& model, const FerrovoxAudioProcessor::ParamSnapshot& s, double spread)
+void copySnapshotInto (TransformerModel& model, const ParamSnapshot& s, double spread)
 {
+    static_cast<TransformerSettings&> (model) = s;
+
     for (const auto& p : kModelParameters)
-        if (p.modelField != nullptr)
-            model.*p.modelField = p.spread ? s.*p.snapshotField * spread : s.*p.snapshotField;
-    model.substeps = s.substeps;
+        if (p.spread)
+            model.*p.field *= spread;
 
     model.sanitizeParams();
     model.updateTargetsFromParams();
@@ -200,7 +201,7 @@ void FerrovoxAudioProcessor::takeSnapshot()
         if (p.unit == ModelUnit::wholeNumber)
             paramSnapshot.substeps = (std::int32_t) value;
         else
-            paramSnapshot.*p.snapshotField = p.unit == ModelUnit::linearDrive ? 10.0 * std::pow (10.0, value / 20.0) : value;
+            paramSnapshot.*p.field = p.unit == ModelUnit::linearDrive ? 10.0 * std::pow (10.0, value / 20.0) : value;
     }
 }
 

@@ -18,8 +18,6 @@ class FerrovoxAudioProcessor final : public juce::AudioProcessor,
 {
 public:
     //==============================================================================
-    using ParamSnapshot = ::ParamSnapshot;
-
     FerrovoxAudioProcessor();
     ~FerrovoxAudioProcessor() override;
 
@@ -68,10 +66,16 @@ public:
 
     //==============================================================================
     juce::AudioProcessorValueTreeState apvts;
+    // Whether the window shows its cover; kept here so that it outlives the window.
+    bool coverVisible = true;
+
+private:
+    // Tests read the models and the flags below through this one seam.
+    friend struct ProcessorInternals;
+
     TransformerModel modelL;
     TransformerModel modelR;
     ParamSnapshot paramSnapshot;
-    bool coverVisible = true;
     // Written by the syncing thread, read by a save on the host's thread.
     std::atomic<int> lastPresetIndex { -1 };
 
@@ -83,14 +87,13 @@ public:
     bool applyingPreset = false;
     std::atomic<bool> paramsDirty { false };
 
-private:
     //==============================================================================
     struct CachedParameters
     {
         juce::AudioParameterChoice* preset = nullptr;
         std::atomic<float>* power = nullptr;
         std::atomic<float>* oversampling = nullptr;
-        std::array<std::atomic<float>*, 17> values {}; // in the order of kModelParameters
+        std::array<std::atomic<float>*, kModelParameters.size()> values {};
     };
 
     CachedParameters lookUpParameters();

@@ -19,9 +19,9 @@ constexpr double twoPi = 6.283185307179586;
 TransformerModel settledModel (const FactoryPreset& row, double sampleRate)
 {
     TransformerModel m;
-    m.N1 = row.N1; m.N2 = row.N2; m.R1 = row.R1; m.R2 = row.R2; m.Lsig1 = row.Lsig1; m.Lsig2 = row.Lsig2;
-    m.RL = row.RL; m.Ac = row.Ac; m.lc = row.lc; m.Ms = row.Ms; m.a_ja = row.a_ja; m.k_ja = row.k_ja;
-    m.alpha = row.alpha; m.trimDb = row.trim; m.substeps = row.substeps;
+    static_cast<TransformerDescription&> (m) = row;
+    m.trimDb = row.trim;
+    m.substeps = row.substeps;
     m.c_rev = 0.0;
     m.sanitizeParams();
     m.prepare (sampleRate);

@@ -165,10 +165,12 @@ done
 
 # In a terminal the bar is drawn, and an error after it starts on a line of its own: here the
 # output folder disappears while the render runs.
+# The waits below end as soon as the render's temporary file exists; their bounds only
+# matter on a machine busy with other tests.
 mkdir "$dir/vanishing"
 script -qec "'$render' '$dir/long.wav' '$dir/vanishing/out.wav'" "$dir/terminal" >/dev/null 2>&1 &
 pid=$!
-for _ in $(seq 100); do [ -n "$(find "$dir/vanishing" -name '.*ferrovox-*' 2>/dev/null)" ] && break; sleep 0.02; done
+for _ in $(seq 1000); do [ -n "$(find "$dir/vanishing" -name '.*ferrovox-*' 2>/dev/null)" ] && break; sleep 0.02; done
 rm -rf "$dir/vanishing"
 wait $pid
 grep -q '%' "$dir/terminal" || failed "no progress bar in a terminal"
@@ -179,7 +181,7 @@ tr -d '\r' <"$dir/terminal" | grep -qa '^ferrovox-render: error: .*vanishing/out
 for signal in INT TERM; do
     "$render" "$dir/long.wav" "$dir/interrupted.wav" >/dev/null 2>&1 &
     pid=$!
-    for _ in $(seq 50); do [ -n "$(leftovers)" ] && break; sleep 0.05; done
+    for _ in $(seq 400); do [ -n "$(leftovers)" ] && break; sleep 0.05; done
     kill -s "$signal" $pid; wait $pid
     [ -z "$(leftovers)" ] && [ ! -e "$dir/interrupted.wav" ] || failed "SIG$signal left files behind"
 done

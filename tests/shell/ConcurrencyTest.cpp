@@ -1,6 +1,7 @@
 // A host may restore a state on its own thread while the audio thread processes and
 // automates. The models must never be touched by both, and a restore must win over
 // any preset. Run under ThreadSanitizer, a data race fails the test.
+#include "support/ProcessorInternals.h"
 #include "support/TestSupport.h"
 
 #include <thread>
@@ -110,8 +111,8 @@ TEST (Concurrency, RestoresWhileTheAudioThreadProcessesAndAutomates)
 
         ASSERT_FLOAT_EQ (plainValue (p, "k_ja"), 300.0f) << "round " << round;
         ASSERT_EQ (plainValue (p, "RL"), 4321.0f) << "round " << round;
-        ASSERT_NEAR (p.modelL.k_ja, 300.0, 1e-3) << "round " << round;
-        ASSERT_EQ (p.modelL.RL, 4321.0) << "round " << round;
-        ASSERT_FALSE (p.paramsDirty.load()) << "round " << round;
+        ASSERT_NEAR (inside (p).modelL().k_ja, 300.0, 1e-3) << "round " << round;
+        ASSERT_EQ (inside (p).modelL().RL, 4321.0) << "round " << round;
+        ASSERT_FALSE (inside (p).paramsDirty()) << "round " << round;
     }
 }

@@ -1,4 +1,5 @@
 // The 20 parameters as hosts see them: order, names, ranges, snapping and clamping.
+#include "support/ProcessorInternals.h"
 #include "support/TestSupport.h"
 
 using namespace testing_support;
@@ -110,19 +111,19 @@ TEST (Parameters, SkewSpendsTheLowerHalfOfTheKnobOnSmallValues)
 TEST (Parameters, EveryChangeAndOnlyAChangeRaisesTheDirtyFlag)
 {
     FerrovoxAudioProcessor p;
-    EXPECT_FALSE (p.paramsDirty.load());
+    EXPECT_FALSE (inside (p).paramsDirty());
 
     for (auto* parameter : p.getParameters())
     {
-        p.paramsDirty = false;
+        inside (p).clearParamsDirty();
         parameter->setValueNotifyingHost (parameter->getValue() > 0.5f ? 0.1f : 0.9f);
-        EXPECT_TRUE (p.paramsDirty.load()) << parameter->getName (100);
+        EXPECT_TRUE (inside (p).paramsDirty()) << parameter->getName (100);
     }
 
-    p.paramsDirty = false;
+    inside (p).clearParamsDirty();
     auto* drive = p.apvts.getParameter ("drive");
     drive->setValueNotifyingHost (drive->getValue());
-    EXPECT_FALSE (p.paramsDirty.load()) << "setting the same value is no change";
+    EXPECT_FALSE (inside (p).paramsDirty()) << "setting the same value is no change";
 }
 
 TEST (Parameters, AVoicingWritesThePhysicalDescriptionFirstThenDriveTrimAndSubsteps)

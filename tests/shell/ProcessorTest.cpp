@@ -1,5 +1,6 @@
 // The processor shell, presets reaching the models, and the block loop.
 #include "shell/FactoryPresets.h"
+#include "support/ProcessorInternals.h"
 #include "support/TestSupport.h"
 
 using namespace testing_support;
@@ -94,9 +95,9 @@ TEST (Presets, AFreshInstanceIsLineIronBeforeAnyHostSeesIt)
     EXPECT_FLOAT_EQ (plainValue (p, "trim"), -3.9f);
     EXPECT_EQ (plainValue (p, "substeps"), 2.0f);
     EXPECT_EQ (plainValue (p, "drive"), 0.0f);
-    EXPECT_EQ (p.lastPresetIndex, 0);
-    EXPECT_NEAR (p.modelL.k_ja, 120.0, 1e-4);
-    EXPECT_FALSE (p.paramsDirty.load()) << "the models already hold the voicing";
+    EXPECT_EQ (inside (p).lastPresetIndex(), 0);
+    EXPECT_NEAR (inside (p).modelL().k_ja, 120.0, 1e-4);
+    EXPECT_FALSE (inside (p).paramsDirty()) << "the models already hold the voicing";
 
     // Hosts listen from here on: preparing must tell them nothing, or a host that
     // prepares before it restores a project would be told Line Iron after the restore.
@@ -114,7 +115,7 @@ TEST (Presets, AFreshInstanceIsLineIronBeforeAnyHostSeesIt)
     p.removeListener (&host);
     EXPECT_EQ (host.changes, 0);
     EXPECT_FLOAT_EQ (plainValue (p, "trim"), -3.9f);
-    EXPECT_EQ (p.modelL.sampleRate, 44100.0);
+    EXPECT_EQ (inside (p).modelL().sampleRate, 44100.0);
 }
 
 TEST (Presets, ChoosingDiWritesItsRowAtTheNextBlockAndSpreadsTheRightChannel)
@@ -134,11 +135,11 @@ TEST (Presets, ChoosingDiWritesItsRowAtTheNextBlockAndSpreadsTheRightChannel)
     for (const auto& e : expected)
         EXPECT_FLOAT_EQ (plainValue (p, e.id), e.value) << e.id;
 
-    EXPECT_DOUBLE_EQ (p.modelL.RL, 100000.0);
-    EXPECT_DOUBLE_EQ (p.modelR.RL, 103000.0);
-    EXPECT_NEAR (p.modelL.R1, 0.3, 1e-7);
-    EXPECT_NEAR (p.modelR.R1, 0.309, 1e-7);
-    EXPECT_EQ (p.lastPresetIndex, 3);
+    EXPECT_DOUBLE_EQ (inside (p).modelL().RL, 100000.0);
+    EXPECT_DOUBLE_EQ (inside (p).modelR().RL, 103000.0);
+    EXPECT_NEAR (inside (p).modelL().R1, 0.3, 1e-7);
+    EXPECT_NEAR (inside (p).modelR().R1, 0.309, 1e-7);
+    EXPECT_EQ (inside (p).lastPresetIndex(), 3);
 }
 
 TEST (Presets, RightModelRaisesElevenValuesAndSharesTheRest)
@@ -152,27 +153,27 @@ TEST (Presets, RightModelRaisesElevenValuesAndSharesTheRest)
     runEmptyBlock (p);
 
     for (const auto& [id, field] : spreadFields)
-        EXPECT_NEAR (p.modelR.*field, p.modelL.*field * kChannelSpread, std::abs (p.modelL.*field) * 1e-12) << id;
+        EXPECT_NEAR (inside (p).modelR().*field, inside (p).modelL().*field * kChannelSpread, std::abs (inside (p).modelL().*field) * 1e-12) << id;
 
-    EXPECT_EQ (p.modelR.N1, p.modelL.N1);
-    EXPECT_EQ (p.modelR.N2, p.modelL.N2);
-    EXPECT_EQ (p.modelR.alpha, p.modelL.alpha);
-    EXPECT_EQ (p.modelR.drive, p.modelL.drive);
-    EXPECT_EQ (p.modelR.substeps, 4);
-    EXPECT_NEAR (p.modelL.trimDb, -5.2, 1e-5);
-    EXPECT_EQ (p.modelR.trimDb, p.modelL.trimDb);
+    EXPECT_EQ (inside (p).modelR().N1, inside (p).modelL().N1);
+    EXPECT_EQ (inside (p).modelR().N2, inside (p).modelL().N2);
+    EXPECT_EQ (inside (p).modelR().alpha, inside (p).modelL().alpha);
+    EXPECT_EQ (inside (p).modelR().drive, inside (p).modelL().drive);
+    EXPECT_EQ (inside (p).modelR().substeps, 4);
+    EXPECT_NEAR (inside (p).modelL().trimDb, -5.2, 1e-5);
+    EXPECT_EQ (inside (p).modelR().trimDb, inside (p).modelL().trimDb);
 }
 
 TEST (Presets, DriveReachesTheModelsAsALinearFactor)
 {
     PreparedProcessor fixture;
     auto& p = fixture.p;
-    EXPECT_DOUBLE_EQ (p.modelL.drive, 10.0);
+    EXPECT_DOUBLE_EQ (inside (p).modelL().drive, 10.0);
 
     setPlainValue (p, "drive", 6.0f);
     runEmptyBlock (p);
-    EXPECT_NEAR (p.modelL.drive, 19.95, 0.01);
-    EXPECT_EQ (p.modelR.drive, p.modelL.drive);
+    EXPECT_NEAR (inside (p).modelL().drive, 19.95, 0.01);
+    EXPECT_EQ (inside (p).modelR().drive, inside (p).modelL().drive);
 }
 
 TEST (Presets, AreAppliedOncePerChangeOfIndex)
@@ -189,8 +190,8 @@ TEST (Presets, AreAppliedOncePerChangeOfIndex)
     runEmptyBlock (p);
 
     EXPECT_FLOAT_EQ (plainValue (p, "k_ja"), 300.0f) << "the same index is not applied again";
-    EXPECT_NEAR (p.modelL.k_ja, 300.0, 1e-3);
-    EXPECT_FALSE (p.paramsDirty.load()) << "the feedback of a preset settles after one more block";
+    EXPECT_NEAR (inside (p).modelL().k_ja, 300.0, 1e-3);
+    EXPECT_FALSE (inside (p).paramsDirty()) << "the feedback of a preset settles after one more block";
 }
 
 TEST (Presets, ChosenWhilePowerIsOffApplyAtTheFirstPoweredBlock)
@@ -203,12 +204,12 @@ TEST (Presets, ChosenWhilePowerIsOffApplyAtTheFirstPoweredBlock)
     auto signal = testSignal<float> (2, 64);
     process (p, signal);
     EXPECT_FLOAT_EQ (plainValue (p, "k_ja"), 120.0f);
-    EXPECT_TRUE (p.paramsDirty.load()) << "a pending change waits while power is off";
+    EXPECT_TRUE (inside (p).paramsDirty()) << "a pending change waits while power is off";
 
     setPlainValue (p, "power", 1.0f);
     process (p, signal);
     EXPECT_FLOAT_EQ (plainValue (p, "k_ja"), 180.0f);
-    EXPECT_NEAR (p.modelL.k_ja, 180.0, 1e-3);
+    EXPECT_NEAR (inside (p).modelL().k_ja, 180.0, 1e-3);
 }
 
 //==============================================================================
@@ -237,8 +238,8 @@ TEST (BlockProcessing, MonoRunsOnlyTheLeftModel)
     auto& p = fixture.p;
     ASSERT_TRUE (p.setBusesLayout (layoutOf (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono())));
 
-    auto reference = p.modelL;
-    const auto rightBefore = p.modelR;
+    auto reference = inside (p).modelL();
+    const auto rightBefore = inside (p).modelR();
     auto buffer = testSignal<double> (1, 500);
     const auto input = buffer;
     process (p, buffer);
@@ -246,10 +247,10 @@ TEST (BlockProcessing, MonoRunsOnlyTheLeftModel)
     for (int i = 0; i < 500; ++i)
         ASSERT_EQ (buffer.getSample (0, i), reference.processSample (input.getSample (0, i))) << i;
 
-    EXPECT_EQ (p.modelR.lowCutState, rightBefore.lowCutState) << "modelR never runs in mono";
-    EXPECT_EQ (p.modelR.highCutState, rightBefore.highCutState);
-    EXPECT_EQ (p.modelR.memoryState, rightBefore.memoryState);
-    EXPECT_EQ (p.modelR.memoryMix, rightBefore.memoryMix);
+    EXPECT_EQ (inside (p).modelR().lowCutState, rightBefore.lowCutState) << "modelR never runs in mono";
+    EXPECT_EQ (inside (p).modelR().highCutState, rightBefore.highCutState);
+    EXPECT_EQ (inside (p).modelR().memoryState, rightBefore.memoryState);
+    EXPECT_EQ (inside (p).modelR().memoryMix, rightBefore.memoryMix);
 }
 
 TEST (BlockProcessing, StereoChannelsRunThroughDifferentTransformers)
@@ -309,8 +310,8 @@ TEST (BlockProcessing, EmptyPoweredBlockStillAppliesAPendingSync)
     auto& p = fixture.p;
     setPlainValue (p, "RL", 5000.0f);
     runEmptyBlock (p);
-    EXPECT_DOUBLE_EQ (p.modelL.RL, 5000.0);
-    EXPECT_FALSE (p.paramsDirty.load());
+    EXPECT_DOUBLE_EQ (inside (p).modelL().RL, 5000.0);
+    EXPECT_FALSE (inside (p).paramsDirty());
 }
 
 TEST (BlockProcessing, UnusableSampleRatesFallBackTo48k)
@@ -319,8 +320,8 @@ TEST (BlockProcessing, UnusableSampleRatesFallBackTo48k)
     {
         FerrovoxAudioProcessor p;
         p.prepareToPlay (rate, 512);
-        EXPECT_EQ (p.modelL.sampleRate, 48000.0) << rate;
-        EXPECT_EQ (p.modelR.sampleRate, 48000.0) << rate;
+        EXPECT_EQ (inside (p).modelL().sampleRate, 48000.0) << rate;
+        EXPECT_EQ (inside (p).modelR().sampleRate, 48000.0) << rate;
     }
 }
 
@@ -364,7 +365,7 @@ TEST (BlockProcessing, SilenceAfterSignalLeavesNoFrozenFilterState)
         process (p, silence);
     }
 
-    for (const auto* m : { &p.modelL, &p.modelR })
+    for (const auto* m : { &inside (p).modelL(), &inside (p).modelR() })
     {
         EXPECT_EQ (m->lowCutState, 0.0);
         EXPECT_EQ (m->highCutState, 0.0);

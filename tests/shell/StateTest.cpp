@@ -1,5 +1,6 @@
 // The block a host saves with its project, and what restoring it may and may not do.
 #include "shell/StateBlock.h"
+#include "support/ProcessorInternals.h"
 #include "support/TestSupport.h"
 
 using namespace testing_support;
@@ -99,10 +100,10 @@ TEST (State, RoundTripRestoresAllTwentyValuesAndFeedsTheModels)
     for (const auto& s : saved)
         EXPECT_NEAR (plainValue (target, s.id), s.value, std::abs (s.value) * 1e-6f) << s.id;
 
-    EXPECT_NEAR (target.modelL.k_ja, 456.0, 1e-3);
-    EXPECT_NEAR (target.modelR.k_ja, 456.0 * 1.03, 1e-3);
-    EXPECT_DOUBLE_EQ (target.modelL.N2, 1234.0);
-    EXPECT_EQ (target.modelL.substeps, 6);
+    EXPECT_NEAR (inside (target).modelL().k_ja, 456.0, 1e-3);
+    EXPECT_NEAR (inside (target).modelR().k_ja, 456.0 * 1.03, 1e-3);
+    EXPECT_DOUBLE_EQ (inside (target).modelL().N2, 1234.0);
+    EXPECT_EQ (inside (target).modelL().substeps, 6);
     EXPECT_TRUE (target.coverVisible) << "the cover is not part of the state";
 }
 
@@ -129,8 +130,8 @@ TEST (State, RestoredValuesWinOverTheRestoredPreset)
             runEmptyBlock (*p);
 
         EXPECT_FLOAT_EQ (plainValue (*p, "k_ja"), 300.0f);
-        EXPECT_NEAR (p->modelL.k_ja, 300.0, 1e-3);
-        EXPECT_EQ (p->lastPresetIndex, 2);
+        EXPECT_NEAR (inside (*p).modelL().k_ja, 300.0, 1e-3);
+        EXPECT_EQ (inside (*p).lastPresetIndex(), 2);
     }
 }
 
@@ -196,7 +197,7 @@ TEST (State, BlocksThatDoNotParseChangeNothing)
         restore (p, c.block);
 
         EXPECT_EQ (saveState (p), before) << c.what;
-        EXPECT_FALSE (p.paramsDirty.load()) << c.what;
+        EXPECT_FALSE (inside (p).paramsDirty()) << c.what;
     }
 }
 
@@ -295,7 +296,7 @@ TEST (State, PartialAndForeignTreesChangeOnlyWhatTheyName)
     EXPECT_EQ (plainValue (p, "drive"), 24.0f) << "clamped to the range";
     EXPECT_EQ (plainValue (p, "N1"), 777.0f) << "snapped to the interval";
     EXPECT_EQ (plainValue (p, "trim"), -2.0f) << "a missing child keeps the current value";
-    EXPECT_TRUE (p.paramsDirty.load());
+    EXPECT_TRUE (inside (p).paramsDirty());
 }
 
 TEST (State, LongerStoredLengthReadsOnlyTheBytesPresent)

@@ -82,7 +82,7 @@ void setPlainValue (FerrovoxAudioProcessor& processor, const juce::String& id, f
 const char* outputTrimId()
 {
     const auto trim = std::find_if (kModelParameters.begin(), kModelParameters.end(),
-                                    [] (const ModelParameter& p) { return p.snapshotField == &ParamSnapshot::trimDb; });
+                                    [] (const ModelParameter& p) { return p.field == &TransformerSettings::trimDb; });
     return trim->id;
 }
 
