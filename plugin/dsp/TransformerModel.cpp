@@ -160,10 +160,10 @@ double TransformerModel::processSample (double x) noexcept
     K::FilterState<double> s;
     K::load (self, g, s);
     K::glide<true> (g);
-    const double argument = K::bandStep (x, g.smoothed, s);
+    const double argument = K::coreArgumentFor (x, g.smoothed, s);
     K::settle (g);
     K::store (self, g, s);
-    return K::outputStage (std::tanh (argument), g.smoothed[outputGainPair]);
+    return stages::outputGuard (stages::core (argument), g.smoothed[outputGainPair]);
 }
 
 template <int NumChannels, typename Sample>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChainStages.h"
 #include "TransformerModel.h"
 #include "TwoLaneSimd.h"
 
@@ -8,10 +9,12 @@
 #include <cstdint>
 #include <cstring>
 
-/** The transformer's per-sample chain for a block: one channel as a double, or two
-    channels side by side in one SIMD register (a lanes::Stereo), so that a stereo frame
-    costs one set of instructions and both channels get exactly the bits that one channel
-    alone would. Only TransformerModel.cpp includes it. */
+/** The transformer's per-sample chain (the stages of ChainStages.h) run over a block: one
+    channel as a double, or two channels side by side in one SIMD register (a
+    lanes::Stereo), so that a stereo frame costs one set of instructions and both channels
+    get exactly the bits that one channel alone would. What it adds to the stages is where
+    the values live while a block runs, and the order in which the work is done. Only
+    TransformerModel.cpp includes it. */
 struct TwoChannelKernel
 {
     /** A working copy of the smoothed values and their targets, one lane per channel, kept
@@ -39,9 +42,8 @@ struct TwoChannelKernel
     template <typename V>
     static void store (TransformerModel* const* models, const Glide<V>& g, const FilterState<V>& s) noexcept;
 
-    /** One step of a 10 ms glide from current towards target. Checked, it gives the target
-        itself where the step would not be finite; unchecked, it may only be used where
-        glidesStayFinite holds. */
+    /** The glide stage for one value. Checked, it gives the target itself where the step
+        would not be finite; unchecked, it may only be used where glidesStayFinite holds. */
     template <bool Checked, typename V>
     static inline V glideStep (V current, V target, V step) noexcept;
 
@@ -57,14 +59,10 @@ struct TwoChannelKernel
     template <typename V>
     static inline void settle (Glide<V>& g) noexcept;
 
-    /** Input guard, gain, low cut, high cut and memory term with the smoothed values c:
-        the core curve's argument. */
+    /** Input guard, input gain, low cut, high cut and memory with the smoothed values c:
+        the core curve's argument for input sample x. */
     template <typename V>
-    static inline V bandStep (V x, const V* c, FilterState<V>& s) noexcept;
-
-    /** Output gain and guards, applied to the core curve's value t. */
-    template <typename V>
-    static inline V outputStage (V t, V gain) noexcept;
+    static inline V coreArgumentFor (V x, const V* c, FilterState<V>& s) noexcept;
 
     template <typename V>
     struct Chunk;
@@ -95,7 +93,7 @@ struct TwoChannelKernel
 template <bool Checked, typename V>
 inline V TwoChannelKernel::glideStep (V current, V target, V step) noexcept
 {
-    const V next = (target - current) * step + current;
+    const V next = stages::glide (current, target, step);
 
     if constexpr (Checked)
         return lanes::select (lanes::isFinite (next), next, target);
@@ -107,7 +105,8 @@ template <typename V>
 inline bool TwoChannelKernel::glidesStayFinite (const Glide<V>& g) noexcept
 {
     // Between two values well inside the finite range every step is finite: its value
-    // lies between them.
+    // lies between them. 1e300 leaves a factor of 100 to the largest double, so the
+    // difference in a step cannot overflow.
     const V safe = lanes::splat<V> (1e300);
     for (std::uint32_t bits = g.pending; bits != 0; bits &= bits - 1)
     {
@@ -144,61 +143,48 @@ inline void TwoChannelKernel::settle (Glide<V>& g) noexcept
 }
 
 template <typename V>
-inline V TwoChannelKernel::bandStep (V x, const V* c, FilterState<V>& s) noexcept
+inline V TwoChannelKernel::coreArgumentFor (V x, const V* c, FilterState<V>& s) noexcept
 {
-    x = lanes::clamp (lanes::finiteOrZero (x), -1000.0, 1000.0);
-    const V u = x * c[TransformerModel::inputGainPair];
-
-    s.lowCut = (u - s.lowCut) * c[TransformerModel::lowCutPair] + s.lowCut;
-    const V h = u - s.lowCut;
-
-    s.highCut = (h - s.highCut) * c[TransformerModel::highCutPair] + s.highCut;
-    const V b = s.highCut;
-
-    s.memory = (b - s.memory) * c[TransformerModel::memoryCoeffPair] + s.memory;
-    const V v = (b - s.memory) * c[TransformerModel::memoryMixPair] + b;
-
-    // The negative half is driven slightly less than the positive half. asym is never
-    // negative, so copySign gives the factor of "v >= 0 ? 1 + asym : 1 - asym" without a
-    // branch; where the two differ (v is -0 or NaN) the product below is the same.
-    const V g = lanes::splat<V> (1.0) + lanes::copySign (c[TransformerModel::asymPair], v);
-    return (c[TransformerModel::satGainPair] * g) * v;
-}
-
-template <typename V>
-inline V TwoChannelKernel::outputStage (V t, V gain) noexcept
-{
-    const V y = lanes::finiteOrZero (gain * lanes::finiteOrZero (t));
-    return lanes::clamp (y, -2.0, 2.0);
+    using M = TransformerModel;
+    const V u = stages::inputGuard (x) * c[M::inputGainPair];
+    const V h = stages::lowCut (s.lowCut, u, c[M::lowCutPair]);
+    const V b = stages::highCut (s.highCut, h, c[M::highCutPair]);
+    const V v = stages::memory (s.memory, b, c[M::memoryCoeffPair], c[M::memoryMixPair]);
+    return stages::coreArgument (v, c[M::satGainPair], c[M::asymPair]);
 }
 
 template <typename V>
 void TwoChannelKernel::load (TransformerModel* const* models, Glide<V>& g, FilterState<V>& s) noexcept
 {
+    // Each model's values side by side, so that one load fills every lane.
     constexpr int n = lanes::count<V>;
-    double lane[20][(size_t) n];
+    struct
+    {
+        double smoothed[8][(size_t) n], target[8][(size_t) n], step[(size_t) n];
+        double lowCut[(size_t) n], highCut[(size_t) n], memory[(size_t) n];
+    } side;
 
     for (int m = 0; m < n; ++m)
     {
         const auto& model = *models[m];
         for (int i = 0; i < 8; ++i)
         {
-            lane[i][m] = model.*TransformerModel::pairs[i].smoothed;
-            lane[8 + i][m] = model.*TransformerModel::pairs[i].target;
+            side.smoothed[i][m] = model.*TransformerModel::pairs[i].smoothed;
+            side.target[i][m] = model.*TransformerModel::pairs[i].target;
         }
-        lane[16][m] = model.smoothCoeff;
-        lane[17][m] = model.lowCutState;
-        lane[18][m] = model.highCutState;
-        lane[19][m] = model.memoryState;
+        side.step[m] = model.smoothCoeff;
+        side.lowCut[m] = model.lowCutState;
+        side.highCut[m] = model.highCutState;
+        side.memory[m] = model.memoryState;
     }
 
     for (int i = 0; i < 8; ++i)
     {
-        g.smoothed[i] = lanes::load<V> (lane[i]);
-        g.target[i] = lanes::load<V> (lane[8 + i]);
+        g.smoothed[i] = lanes::load<V> (side.smoothed[i]);
+        g.target[i] = lanes::load<V> (side.target[i]);
     }
-    g.step = lanes::load<V> (lane[16]);
-    s = { lanes::load<V> (lane[17]), lanes::load<V> (lane[18]), lanes::load<V> (lane[19]) };
+    g.step = lanes::load<V> (side.step);
+    s = { lanes::load<V> (side.lowCut), lanes::load<V> (side.highCut), lanes::load<V> (side.memory) };
 
     g.pending = 0;
     for (int m = 0; m < n; ++m)
@@ -209,22 +195,25 @@ template <typename V>
 void TwoChannelKernel::store (TransformerModel* const* models, const Glide<V>& g, const FilterState<V>& s) noexcept
 {
     constexpr int n = lanes::count<V>;
-    double lane[11][(size_t) n];
+    struct
+    {
+        double smoothed[8][(size_t) n], lowCut[(size_t) n], highCut[(size_t) n], memory[(size_t) n];
+    } side;
 
     for (int i = 0; i < 8; ++i)
-        lanes::store (lane[i], g.smoothed[i]);
-    lanes::store (lane[8], s.lowCut);
-    lanes::store (lane[9], s.highCut);
-    lanes::store (lane[10], s.memory);
+        lanes::store (side.smoothed[i], g.smoothed[i]);
+    lanes::store (side.lowCut, s.lowCut);
+    lanes::store (side.highCut, s.highCut);
+    lanes::store (side.memory, s.memory);
 
     for (int m = 0; m < n; ++m)
     {
         auto& model = *models[m];
         for (int i = 0; i < 8; ++i)
-            model.*TransformerModel::pairs[i].smoothed = lane[i][m];
-        model.lowCutState = lane[8][m];
-        model.highCutState = lane[9][m];
-        model.memoryState = lane[10][m];
+            model.*TransformerModel::pairs[i].smoothed = side.smoothed[i][m];
+        model.lowCutState = side.lowCut[m];
+        model.highCutState = side.highCut[m];
+        model.memoryState = side.memory[m];
         model.glidingPairs = g.pending;
     }
 }
@@ -235,6 +224,8 @@ void TwoChannelKernel::store (TransformerModel* const* models, const Glide<V>& g
 template <typename V>
 struct TwoChannelKernel::Chunk
 {
+    // 64 frames: long enough to hide the loop's overhead, short enough that the four
+    // arrays (4 KiB for stereo) stay in the first-level cache.
     static constexpr int size = 64;
     static constexpr int numLanes = lanes::count<V>;
 
@@ -259,11 +250,12 @@ template <TwoChannelKernel::Glides glides, typename V>
 void TwoChannelKernel::shapeChunk (Glide<V>& g, FilterState<V>& s, Chunk<V>& c, int n) noexcept
 {
     constexpr int numLanes = Chunk<V>::numLanes;
+    // Frames per group: a few, so that a group's filters fit in registers.
     constexpr int group = 4;
 
     // The filters of a frame depend on the frame before, the core curve of a frame on
-    // nothing but its argument. So the filters of a few frames run in registers while the
-    // tanh calls of the frames before them are under way, and the processor overlaps them.
+    // nothing but its argument. So the filters of a group of frames run while the tanh
+    // calls of the group before are under way, and the processor overlaps them.
     const auto filterFrames = [&] (int from, int to)
     {
         auto state = s;
@@ -273,7 +265,7 @@ void TwoChannelKernel::shapeChunk (Glide<V>& g, FilterState<V>& s, Chunk<V>& c, 
                 glide<glides == Glides::checked> (g);
 
             const V x = lanes::load<V> (c.inputs + i * numLanes);
-            lanes::store (c.arguments + i * numLanes, bandStep (x, g.smoothed, state));
+            lanes::store (c.arguments + i * numLanes, coreArgumentFor (x, g.smoothed, state));
 
             if constexpr (glides != Glides::none)
                 for (int lane = 0; lane < numLanes; ++lane)
@@ -286,7 +278,7 @@ void TwoChannelKernel::shapeChunk (Glide<V>& g, FilterState<V>& s, Chunk<V>& c, 
     {
         for (int i = from; i < to; ++i)
             for (int lane = 0; lane < numLanes; ++lane)
-                c.curve[lane][i] = std::tanh (c.arguments[i * numLanes + lane]);
+                c.curve[lane][i] = stages::core (c.arguments[i * numLanes + lane]);
     };
 
     filterFrames (0, std::min (group, n));
@@ -330,12 +322,12 @@ void TwoChannelKernel::writeOutput (const double* curve, const double* gains, Sa
     int i = 0;
     for (; i + 1 < n; i += 2)
     {
-        const auto y = outputStage (lanes::load<lanes::Stereo> (curve + i), lanes::load<lanes::Stereo> (gains + i));
+        const auto y = stages::outputGuard (lanes::load<lanes::Stereo> (curve + i), lanes::load<lanes::Stereo> (gains + i));
         lanes::storeAs (out + i, y);
     }
 
     if (i < n)
-        out[i] = (Sample) outputStage (curve[i], gains[i]);
+        out[i] = (Sample) stages::outputGuard (curve[i], gains[i]);
 }
 
 template <typename V, typename Sample>
