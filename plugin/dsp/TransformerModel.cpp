@@ -26,6 +26,8 @@ double atLeast (double value, double floor) noexcept
 //==============================================================================
 double TransformerModel::smoothingCoefficientFor (double rate) noexcept
 {
+    // The bounds meet a 10 ms glide at rates of about 450 Hz and 1 MHz: a model run faster
+    // (8x of 192 kHz) glides a little quicker, never slower.
     return lanes::clamp (1.0 - std::exp (-1.0 / (std::max (1.0, rate) * 0.01)), 0.0001, 0.2);
 }
 
@@ -108,10 +110,10 @@ void TransformerModel::updateTargetsFromParams() noexcept
         inputGainTarget = targets::inputGain (coreGeometryGain, drive);
 
     if (dependsOnChanged (lowCutPair, { inRL, inR2, inRate }))
-        lowCutCoeffTarget = targets::onePoleCoefficient (targets::lowCornerHz (load, r2), fs, 0.2);
+        lowCutCoeffTarget = targets::onePoleCoefficient (targets::lowCornerHz (load, r2), fs, targets::maxLowCutCoefficient);
 
     if (dependsOnChanged (highCutPair, { inR1, inR2, inLsig1, inLsig2, inRate }))
-        highCutCoeffTarget = targets::onePoleCoefficient (targets::highCornerHz (r1, r2, ls1, ls2), fs, 0.9);
+        highCutCoeffTarget = targets::onePoleCoefficient (targets::highCornerHz (r1, r2, ls1, ls2), fs, targets::maxHighCutCoefficient);
 
     if (dependsOnChanged (satGainPair, { inK, inA, inMs }))
         satGainTarget = targets::coreGain (Ms, a_ja, k_ja);

@@ -22,6 +22,14 @@ double lowCornerHz (double loadResistance, double r2) noexcept;
 /** High corner in Hz: leakage inductance and winding resistance roll the top off. */
 double highCornerHz (double r1, double r2, double lsig1, double lsig2) noexcept;
 
+/** The most a low-cut step may move. A corner reaches it at 0.036 times the rate, so the
+    highest low corner (126 Hz) only meets it below a 3.6 kHz rate. */
+inline constexpr double maxLowCutCoefficient = 0.2;
+
+/** The most a high-cut step may move, which keeps the filter smoothing near Nyquist. A
+    corner reaches it at 0.366 times the rate: 16.2 kHz at 44.1 kHz, 17.6 kHz at 48 kHz. */
+inline constexpr double maxHighCutCoefficient = 0.9;
+
 /** The per-sample coefficient of a one-pole filter with the given corner, bounded by `most`. */
 double onePoleCoefficient (double cornerHz, double sampleRate, double most) noexcept;
 
