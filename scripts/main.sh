@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" "$root/build" -DFERROVOX_BUILD_TESTS=OFF -DFERROVOX_BUILD_BENCHMARKS=OFF -DFERROVOX_UPDATE_CHECK=ON \
-    -- Ferrovox_VST3 Ferrovox_LV2 Ferrovox_Presets Ferrovox_Standalone ferrovox-render ferrovox-demo-signal
+    -- Ferrovox_VST3 Ferrovox_LV2 Ferrovox_Presets Ferrovox_Standalone ferrovox-render ferrovox-demo-signal ferrovox-window-layout
 
 artefacts="$root/build/plugin/Ferrovox_artefacts/Release"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"

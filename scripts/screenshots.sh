@@ -13,6 +13,8 @@ desktop=${3:-1}
 zoom=${4:-100}
 scale=$((desktop * zoom / 100))
 app="$build/plugin/Ferrovox_artefacts/Release/Standalone/Ferrovox"
+layout="$build/tools/ferrovox-window-layout"
+[ -x "$layout" ] || { echo "build the ferrovox-window-layout target into $build first"; exit 1; }
 
 if [ -z "${FERROVOX_IN_XVFB:-}" ]; then
     export FERROVOX_IN_XVFB=1
@@ -42,39 +44,42 @@ xdotool windowmove "$window" 0 0
 sleep 1.5
 
 # The editor is the bottom of the window, inside a border of one desktop unit (above it: title and
-# notice bars). Positions below are in the window's own units; the screen has `scale`
+# notice bars). Positions are in the window's own units, as the layout tool prints them
+# (power='43 40', voicing_3, factor_2, knob_drive, value_drive, ...); the screen has `scale`
 # pixels for each (whole zooms only).
 eval "$(xdotool getwindowgeometry --shell "$window")"
-editor_w=$((780 * scale)) editor_h=$((500 * scale))
+eval "$("$layout")"
+editor_w=$((width * scale)) editor_h=$((height * scale))
 editor_x=$(( X + (WIDTH - editor_w) / 2 ))
 editor_y=$(( Y + HEIGHT - editor_h - desktop ))
 
 shot() { import -window root -crop "${editor_w}x${editor_h}+${editor_x}+${editor_y}" +repage "$out/$1"; }
-click() { xdotool mousemove $(( editor_x + $1 * scale )) $(( editor_y + $2 * scale )) click 1; sleep 0.4; }
+point() { set -- $1; echo $(( editor_x + $1 * scale )) $(( editor_y + $2 * scale )); }
+click() { xdotool mousemove $(point "$1") click 1; sleep 0.4; }
 
 shot window-covered.png
-click 300 250                      # lift the cover
-click 447 88                       # choose "DI"
-click 557 44                       # oversampling 4x
+click "$cover"                     # lift the cover
+click "$voicing_3"                 # choose "DI"
+click "$factor_2"                  # oversampling 4x
 sleep 0.3
 shot window-open.png
-click 43 40                        # power off
+click "$power"                     # power off
 shot window-power-off.png
-click 43 40                        # power on again
-xdotool mousemove $(( editor_x + 78 * scale )) $(( editor_y + 172 * scale )) mousedown 1
+click "$power"                     # power on again
+xdotool mousemove $(point "$knob_drive") mousedown 1
 for step in $(seq 1 12); do xdotool mousemove_relative -- 0 $((-4 * scale)); sleep 0.02; done
 xdotool mouseup 1                  # drag the drive knob up
 sleep 0.4
 shot window-knob-dragged.png
-click 78 215                       # the drive knob's value box: type a value
+click "$value_drive"               # the drive knob's value box: type a value
 xdotool key ctrl+a type "7.5"
 xdotool key Return
 sleep 0.4
 shot window-value-typed.png
-click 202 172                      # double-click the trim knob: back to its default
+click "$knob_trim"                 # double-click the trim knob: back to its default
 xdotool click --repeat 2 --delay 80 1
 sleep 0.4
 shot window-trim-default.png
-click 673 404                      # the close area puts the cover back
+click "$close"                     # the close area puts the cover back
 shot window-covered-again.png
 echo "screenshots in $out"
