@@ -25,7 +25,7 @@ fi
 mkdir -p "$out"
 
 # A private home: the app's settings stay out of the user's, and ALSA gets a null device
-# so the app runs its audio callback (presets apply at the next processed block).
+# so the app runs its audio callback (voicings apply at the next processed block).
 home=$(mktemp -d)
 printf 'pcm.!default {\n    type null\n}\n' > "$home/.asoundrc"
 mkdir -p "$home/.config/ferrovox"

@@ -17,7 +17,7 @@ enum class ModelUnit
     wholeNumber, // truncated towards zero: the substeps, an integer in the snapshot and models
 };
 
-/** One of the seventeen parameters that feed the transformer models (the voicing choice
+/** One of the seventeen parameters that feed the transformer models (the preset choice
     and the power switch are the other two), described once. */
 struct ModelParameter
 {

@@ -385,7 +385,7 @@ void FerrovoxAudioProcessor::setStateInformation (const void* data, int sizeInBy
     for (auto* parameter : getParameters())
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
 
-    // Recorded before any sync can run, so the restored preset never overwrites the
+    // Recorded before any sync can run, so the restored voicing never overwrites the
     // restored values.
     if (params.preset != nullptr)
         lastPresetIndex = params.preset->getIndex();

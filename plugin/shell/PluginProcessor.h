@@ -11,7 +11,7 @@
 #include <array>
 #include <atomic>
 
-/** The host-facing shell: identity, buses, parameters, presets, state, and the block loop
+/** The host-facing shell: identity, buses, parameters, voicings, state, and the block loop
     that feeds the two transformer models. */
 class FerrovoxAudioProcessor final : public juce::AudioProcessor,
                                      public juce::AudioProcessorValueTreeState::Listener
@@ -54,7 +54,7 @@ public:
     //==============================================================================
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    /** Applies a newly chosen preset, then copies every parameter into both models. */
+    /** Applies a newly chosen voicing, then copies every parameter into both models. */
     void syncParamsToModel();
 
     /** Writes row `index` of the factory table into the parameters; with `resyncModels`

@@ -45,7 +45,7 @@ for case in "1 100" "2 100" "1 200"; do
     check "$at 4x lights" test "$(differ window-covered.png window-open.png 31 23 542 33)" -gt 100
     check "$at 1x goes dark" test "$(differ window-covered.png window-open.png 31 23 472 33)" -gt 100
     check "$at power off darkens the symbol" test "$(differ window-open.png window-power-off.png 28 28 29 26)" -gt 300
-    check "$at power off darkens the lit preset" test "$(differ window-open.png window-power-off.png 119 36 388 70)" -gt 1000
+    check "$at power off darkens the lit voicing" test "$(differ window-open.png window-power-off.png 119 36 388 70)" -gt 1000
     check "$at dragging the drive knob changes its value box" test "$(differ window-open.png window-knob-dragged.png 82 24 37 198)" -gt 20
     check "$at typing into the drive's value box changes it" test "$(differ window-knob-dragged.png window-value-typed.png 82 24 37 198)" -gt 20
     check "$at a double-click returns the trim knob to its default" test "$(differ window-value-typed.png window-trim-default.png 82 24 161 198)" -gt 20

@@ -1,6 +1,6 @@
 // A host may restore a state on its own thread while the audio thread processes and
 // automates. The models must never be touched by both, and a restore must win over
-// any preset. Run under ThreadSanitizer, a data race fails the test.
+// any voicing. Run under ThreadSanitizer, a data race fails the test.
 #include "support/ProcessorInternals.h"
 #include "support/TestSupport.h"
 
@@ -10,7 +10,7 @@ using namespace testing_support;
 
 namespace
 {
-/** "Mic In" with a hand-set k_ja that differs from the preset's 60. */
+/** "Mic In" with a hand-set k_ja that differs from the voicing's 60. */
 juce::MemoryBlock savedProject()
 {
     FerrovoxAudioProcessor source;
@@ -89,7 +89,7 @@ TEST (Concurrency, RestoresWhileTheAudioThreadProcessesAndAutomates)
 
     for (int round = 0; round < 20; ++round)
     {
-        // Chaos: restores race with automation, preset changes and processing.
+        // Chaos: restores race with automation, voicing changes and processing.
         {
             AudioThread audio (p);
             audio.start (true);
@@ -101,7 +101,7 @@ TEST (Concurrency, RestoresWhileTheAudioThreadProcessesAndAutomates)
         }
 
         // A restore with the audio thread running and no automation must end up in
-        // the models, untouched by the restored preset.
+        // the models, untouched by the restored voicing.
         AudioThread audio (p);
         audio.start (false);
         audio.waitForBlocks (2);

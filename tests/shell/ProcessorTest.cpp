@@ -1,4 +1,4 @@
-// The processor shell, presets reaching the models, and the block loop.
+// The processor shell, voicings reaching the models, and the block loop.
 #include "shell/FactoryPresets.h"
 #include "support/ProcessorInternals.h"
 #include "support/TestSupport.h"
@@ -21,7 +21,7 @@ struct PreparedProcessor
     explicit PreparedProcessor (double rate = 48000.0)
     {
         p.prepareToPlay (rate, 512);
-        runEmptyBlock (p); // settles the feedback of the first preset application
+        runEmptyBlock (p); // settles the feedback of the first voicing's application
     }
 
     FerrovoxAudioProcessor p;
@@ -86,7 +86,7 @@ TEST (ProcessorShell, AcceptsOnlyMatchingMonoOrStereo)
 }
 
 //==============================================================================
-TEST (Presets, AFreshInstanceIsLineIronBeforeAnyHostSeesIt)
+TEST (Voicings, AFreshInstanceIsLineIronBeforeAnyHostSeesIt)
 {
     FerrovoxAudioProcessor p;
 
@@ -118,7 +118,7 @@ TEST (Presets, AFreshInstanceIsLineIronBeforeAnyHostSeesIt)
     EXPECT_EQ (inside (p).modelL().sampleRate, 44100.0);
 }
 
-TEST (Presets, ChoosingDiWritesItsRowAtTheNextBlockAndSpreadsTheRightChannel)
+TEST (Voicings, ChoosingDiWritesItsRowAtTheNextBlockAndSpreadsTheRightChannel)
 {
     PreparedProcessor fixture;
     auto& p = fixture.p;
@@ -142,7 +142,7 @@ TEST (Presets, ChoosingDiWritesItsRowAtTheNextBlockAndSpreadsTheRightChannel)
     EXPECT_EQ (inside (p).lastPresetIndex(), 3);
 }
 
-TEST (Presets, RightModelRaisesElevenValuesAndSharesTheRest)
+TEST (Voicings, RightModelRaisesElevenValuesAndSharesTheRest)
 {
     PreparedProcessor fixture;
     auto& p = fixture.p;
@@ -164,7 +164,7 @@ TEST (Presets, RightModelRaisesElevenValuesAndSharesTheRest)
     EXPECT_EQ (inside (p).modelR().trimDb, inside (p).modelL().trimDb);
 }
 
-TEST (Presets, DriveReachesTheModelsAsALinearFactor)
+TEST (Voicings, DriveReachesTheModelsAsALinearFactor)
 {
     PreparedProcessor fixture;
     auto& p = fixture.p;
@@ -176,7 +176,7 @@ TEST (Presets, DriveReachesTheModelsAsALinearFactor)
     EXPECT_EQ (inside (p).modelR().drive, inside (p).modelL().drive);
 }
 
-TEST (Presets, AreAppliedOncePerChangeOfIndex)
+TEST (Voicings, AreAppliedOncePerChangeOfIndex)
 {
     PreparedProcessor fixture;
     auto& p = fixture.p;
@@ -191,10 +191,10 @@ TEST (Presets, AreAppliedOncePerChangeOfIndex)
 
     EXPECT_FLOAT_EQ (plainValue (p, "k_ja"), 300.0f) << "the same index is not applied again";
     EXPECT_NEAR (inside (p).modelL().k_ja, 300.0, 1e-3);
-    EXPECT_FALSE (inside (p).paramsDirty()) << "the feedback of a preset settles after one more block";
+    EXPECT_FALSE (inside (p).paramsDirty()) << "the feedback of a voicing settles after one more block";
 }
 
-TEST (Presets, ChosenWhilePowerIsOffApplyAtTheFirstPoweredBlock)
+TEST (Voicings, ChosenWhilePowerIsOffApplyAtTheFirstPoweredBlock)
 {
     PreparedProcessor fixture;
     auto& p = fixture.p;

@@ -107,28 +107,28 @@ TEST (RealtimeSafety, DoubleEntryNeitherAllocatesNorLocks)
     expectRealtimeSafeBlocks<double> (juce::AudioChannelSet::mono());
 }
 
-// A preset is written into the parameters from the audio thread and announced to the
+// A voicing is written into the parameters from the audio thread and announced to the
 // host; the framework's notification takes its own uncontended listener locks there,
 // so only allocations are counted for this case.
-TEST (RealtimeSafety, ApplyingAPresetOnTheAudioThreadDoesNotAllocate)
+TEST (RealtimeSafety, ApplyingAVoicingOnTheAudioThreadDoesNotAllocate)
 {
     FerrovoxAudioProcessor p;
     p.prepareToPlay (48000.0, 512);
     runEmptyBlock (p);
 
-    for (int preset = 1; preset < 6; ++preset)
+    for (int voicing = 1; voicing < 6; ++voicing)
     {
-        setPlainValue (p, "preset", (float) preset);
+        setPlainValue (p, "preset", (float) voicing);
         auto buffer = testSignal<float> (2, 256);
         juce::MidiBuffer midi;
 
         const Tally tally;
         p.processBlock (buffer, midi);
         p.processBlock (buffer, midi);
-        EXPECT_EQ (allocations, 0) << "preset " << preset;
+        EXPECT_EQ (allocations, 0) << "voicing " << voicing;
     }
 
-    EXPECT_FLOAT_EQ (plainValue (p, "k_ja"), 50.0f) << "the last preset was applied";
+    EXPECT_FLOAT_EQ (plainValue (p, "k_ja"), 50.0f) << "the last voicing was applied";
 }
 
 // Some hosts (LV2 ones among them) set parameters on the audio thread. The latency that

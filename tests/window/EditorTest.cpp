@@ -172,9 +172,9 @@ TEST (EditorLayout, EveryChildWhereTheWindowExpectsIt)
     EXPECT_EQ (w.editor->getBounds(), juce::Rectangle<int> (0, 0, 780, 500));
     EXPECT_FALSE (w.editor->isResizable());
 
-    const char* presets[] = { "Line Iron", "Line Nickel", "Mic In", "DI", "Vintage", "Saturator" };
+    const char* voicings[] = { "Line Iron", "Line Nickel", "Mic In", "DI", "Vintage", "Saturator" };
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ (w.child (presets[i])->getBounds(), juce::Rectangle<int> (19 + 123 * i, 70, 119, 36)) << presets[i];
+        EXPECT_EQ (w.child (voicings[i])->getBounds(), juce::Rectangle<int> (19 + 123 * i, 70, 119, 36)) << voicings[i];
 
     const auto sliders = w.sliders();
     const auto labels = w.labels();
@@ -236,7 +236,7 @@ TEST (EditorBehaviour, PresetClickSetsThePresetAndTheKnobsFollowTheNextBlock)
 
     runEmptyBlock (w.processor);
     const auto rl = dynamic_cast<juce::Slider*> (w.sliders()[9]);
-    EXPECT_EQ (rl->getValue(), 100000.0) << "the RL knob follows the preset through its attachment";
+    EXPECT_EQ (rl->getValue(), 100000.0) << "the RL knob follows the voicing through its attachment";
 }
 
 TEST (EditorBehaviour, PaintingFollowsPowerAndPresetFromAnywhere)
