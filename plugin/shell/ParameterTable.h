@@ -74,6 +74,15 @@ inline constexpr std::array<ModelParameter, 17> kModelParameters {{
       ModelUnit::wholeNumber, nullptr, false, nullptr },
 }};
 
+// The size above is the only count of the model parameters; a row left out would be
+// filled with an empty one.
+static_assert ([] {
+    for (const auto& p : kModelParameters)
+        if (p.id == nullptr)
+            return false;
+    return true;
+}());
+
 /** Hosts and the expert panel list the unit's three controls (drive, trim, substeps)
     before the physical description: the table from this index, drive's, on, then from
     the start. */
