@@ -8,6 +8,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <unistd.h>
+
 using namespace testing_support;
 
 namespace
@@ -57,7 +59,6 @@ TEST (RenderArguments, RejectsBadCommandLinesWithAMessageNamingTheProblem)
     const struct { juce::StringArray args; const char* message; } cases[] = {
         { {}, "expected an input and an output file" },
         { { "a.wav", "b.wav", "c.wav" }, "expected an input and an output file" },
-        { { "a.wav", "a.wav" }, "must differ" },
         { { "a.wav", "b.wav", "--block", "0" }, "block size must be 1 to 65536" },
         { { "a.wav", "b.wav", "--block", "12x" }, "invalid block size" },
         { { "a.wav", "b.wav", "--set", "drive" }, "--set expects ID=VALUE" },
@@ -216,5 +217,37 @@ TEST (RenderFile, FailuresNameTheProblemAndLeaveNoOutput)
         EXPECT_FALSE (options.output.exists()) << c.message;
         EXPECT_EQ (scratch.dir.getNumberOfChildFiles (juce::File::findFiles), surround.existsAsFile() ? 3 : 2)
             << "no temporary file is left behind after: " << c.message;
+    }
+}
+
+TEST (RenderFile, RefusesAnOutputThatIsTheInputByAnyRouteAndKeepsTheInput)
+{
+    Scratch scratch;
+    const auto in = scratch.writeWav ("in.wav", 2, 48000.0, 100);
+    juce::MemoryBlock original;
+    ASSERT_TRUE (in.loadFileAsData (original));
+
+    const auto sub = scratch.dir.getChildFile ("sub");
+    ASSERT_TRUE (sub.createDirectory());
+    ASSERT_TRUE (scratch.dir.createSymbolicLink (sub.getChildFile ("here"), false));
+    ASSERT_EQ (::link (in.getFullPathName().toRawUTF8(), scratch.dir.getChildFile ("hard.wav").getFullPathName().toRawUTF8()), 0);
+    const auto filesBefore = scratch.dir.getNumberOfChildFiles (juce::File::findFiles);
+
+    for (const auto* route : { "in.wav", "sub/../in.wav", "sub/here/in.wav", "hard.wav", "sub/here/sub/here/hard.wav" })
+    {
+        try
+        {
+            renderFile (scratch.options (in, route));
+            ADD_FAILURE() << route << " was written";
+        }
+        catch (const RenderError& e)
+        {
+            EXPECT_NE (std::string (e.what()).find (": would overwrite the input file " + in.getFullPathName().toStdString()),
+                       std::string::npos) << e.what();
+        }
+
+        juce::MemoryBlock now;
+        EXPECT_TRUE (in.loadFileAsData (now) && now == original) << route;
+        EXPECT_EQ (scratch.dir.getNumberOfChildFiles (juce::File::findFiles), filesBefore) << route;
     }
 }

@@ -5,7 +5,7 @@ set -u
 render=$1
 demo=$2
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+trap 'umount "$dir/bound" 2>/dev/null; rm -rf "$dir"' EXIT
 failures=0
 failed() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -65,6 +65,47 @@ fi
 [ -d "$dir/empty-folder" ] && [ -p "$dir/pipe" ] && [ -L "$dir/link.wav" ] && [ -S "$dir/socket" ] \
     || failed "a refused output was changed"
 
+# An output that is the input by another route is refused, and the input kept: a linked
+# folder in the path, a hard link, ".." after a link (the system's "..", not the string's),
+# and a bind mount. The input is 24-bit, so a float result would show in its size.
+sox "$dir/in.wav" -b 24 "$dir/in24.wav"
+mkdir -p "$dir/sub/deeper"
+cp "$dir/in24.wav" "$dir/sub/in24.wav"
+ln -s "$dir" "$dir/sub/lnk"
+ln -s "$dir/sub/deeper" "$dir/up"
+ln "$dir/in24.wav" "$dir/hard24.wav"
+expect_error "^ferrovox-render: error: $dir/sub/lnk/in24.wav: would overwrite the input file $dir/in24.wav$" \
+    "$dir/in24.wav" "$dir/in24.wav" "$dir/sub/lnk/in24.wav"
+expect_error "$dir/hard24.wav: would overwrite the input file $dir/in24.wav" "$dir/in24.wav" "$dir/in24.wav" "$dir/hard24.wav"
+expect_error "$dir/sub/in24.wav: would overwrite the input file $dir/sub/in24.wav" "$dir/sub/in24.wav" \
+    "$dir/sub/in24.wav" "$dir/up/../in24.wav"
+mkdir "$dir/original" "$dir/bound"
+cp "$dir/in24.wav" "$dir/original/take.wav"
+if mount --bind "$dir/original" "$dir/bound" 2>/dev/null; then
+    expect_error "$dir/bound/take.wav: would overwrite the input file $dir/original/take.wav" "$dir/original/take.wav" \
+        "$dir/original/take.wav" "$dir/bound/take.wav"
+    umount "$dir/bound"
+else
+    echo "note: mount --bind not permitted here, an output through a bind mount not tried"
+fi
+
+# A batch fails a file whose output is an input, its own or another's, and leaves it as it
+# was: here the output folder leads back to the folder that holds the inputs.
+expect_batch_error() { # pattern in the summary, a file that must stay as it was, then the arguments
+    local pattern=$1 kept=$2; shift 2
+    local before; before=$(stat -c '%i %s %Y' "$kept")
+    "$render" "$@" >"$dir/summary" 2>/dev/null
+    local rc=$?
+    if [ $rc -eq 0 ] || ! grep -qE -- "$pattern" "$dir/summary"; then
+        failed "$* -> rc $rc, summary: $(cat "$dir/summary")"
+    elif [ "$(stat -c '%i %s %Y' "$kept")" != "$before" ]; then
+        failed "$* changed $kept"
+    fi
+}
+expect_batch_error "^in24.wav +error: $dir/sub/lnk/in24.wav: would overwrite the input file $dir/in24.wav$" "$dir/in24.wav" \
+    --out-dir "$dir/sub/lnk" "$dir/sub/in24.wav" "$dir/in24.wav"
+expect_batch_error "^in24.wav +error: $dir/sub/lnk/in24.wav: would overwrite the input file $dir/in24.wav$" "$dir/in24.wav" \
+    --out-dir "$dir/sub/lnk" "$dir/in24.wav"
 # A valid render prints the levels; an existing file is replaced whole.
 printf 'old contents' > "$out"
 if ! "$render" "$dir/in.wav" "$out" --preset Saturator --set drive=6 --block 300 >"$dir/stdout" 2>"$dir/stderr"; then

@@ -1,5 +1,7 @@
 #include "BatchRender.h"
 
+#include "OutputFile.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -9,22 +11,30 @@
 
 namespace
 {
-/** Every input with its output; one that another input already writes to fails. */
+/** Every input with its output. An output that is one of the inputs, by any route, fails,
+    and so does one that an earlier input already writes to: the outputs share one folder,
+    so two of them are one file exactly when their names are equal. */
 std::vector<BatchItem> planOutputs (const RenderOptions& options)
 {
+    const InputFiles inputs (options.batchInputs);
+    std::map<juce::String, juce::String> claimed; // output name, and the input writing it
     std::vector<BatchItem> items;
-    std::map<juce::String, juce::String> claimed;
 
     for (const auto& input : options.batchInputs)
     {
         BatchItem item { input, options.outDir.getChildFile (input.getFileName()), {}, {} };
-        const auto [it, isNew] = claimed.emplace (item.output.getFullPathName(), input.getFullPathName());
+        const auto [it, isNew] = claimed.emplace (input.getFileName(), input.getFullPathName());
 
-        if (! isNew)
-            item.error = "the same output name as " + it->second;
-        else if (item.output == input)
-            item.error = "the output would overwrite the input";
-
+        try
+        {
+            if (! isNew)
+                fail ("the same output name as " + it->second);
+            inputs.refuseAsOutput (item.output);
+        }
+        catch (const RenderError& e)
+        {
+            item.error = e.what();
+        }
         items.push_back (item);
     }
     return items;

@@ -62,7 +62,29 @@ mode_t modeForResult (const struct stat* existing)
 }
 } // namespace
 
-OutputFile::OutputFile (const juce::File& targetFile) : target (targetFile)
+std::optional<FileIdentity> FileIdentity::of (const juce::File& path)
+{
+    struct stat info {};
+    if (::stat (path.getFullPathName().toRawUTF8(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity { info.st_dev, info.st_ino };
+}
+
+InputFiles::InputFiles (const juce::Array<juce::File>& inputs)
+{
+    for (const auto& input : inputs)
+        if (const auto identity = FileIdentity::of (input))
+            byIdentity.emplace (*identity, input);
+}
+
+void InputFiles::refuseAsOutput (const juce::File& output) const
+{
+    if (const auto identity = FileIdentity::of (output))
+        if (const auto input = byIdentity.find (*identity); input != byIdentity.end())
+            failAt (output, "would overwrite the input file " + input->second.getFullPathName());
+}
+
+OutputFile::OutputFile (const juce::File& targetFile, const juce::File& input) : target (targetFile)
 {
     struct stat existing {};
     const bool exists = ::lstat (target.getFullPathName().toRawUTF8(), &existing) == 0;
@@ -72,6 +94,8 @@ OutputFile::OutputFile (const juce::File& targetFile) : target (targetFile)
 
     if (exists && ! S_ISREG (existing.st_mode))
         failAt (target, kindOf (existing.st_mode));
+
+    InputFiles (juce::Array<juce::File> { input }).refuseAsOutput (target);
 
     const auto folder = target.getParentDirectory();
     if (! folder.isDirectory())

@@ -2,7 +2,11 @@
 
 #include "shell/PluginProcessor.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -25,6 +29,32 @@ float parseNumber (const juce::String& text, const juce::String& what)
 
     return (float) value;
 }
+
+/** A path from the command line, as the system reads it. juce::File drops "folder/.."
+    without looking, which lands somewhere else when the folder is a symbolic link, so the
+    path up to its last ".." is resolved by the system first. */
+juce::File fileFromArgument (const juce::String& path)
+{
+    juce::StringArray parts;
+    parts.addTokens (path, "/", "");
+
+    int lastUp = parts.size() - 1;
+    while (lastUp >= 0 && parts[lastUp] != "..")
+        --lastUp;
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    if (lastUp < 0)
+        return cwd.getChildFile (path);
+
+    const auto folder = juce::StringArray (parts.begin(), lastUp + 1).joinIntoString ("/");
+    const auto rest = juce::StringArray (parts.begin() + lastUp + 1, parts.size() - lastUp - 1).joinIntoString ("/");
+
+    char resolved[PATH_MAX];
+    if (::realpath (folder.toRawUTF8(), resolved) == nullptr)
+        fail (folder + ": " + juce::String (std::strerror (errno)));
+
+    return juce::File (juce::String::fromUTF8 (resolved)).getChildFile (rest);
+}
 } // namespace
 
 juce::String renderUsage()
@@ -41,6 +71,7 @@ juce::String renderHelp()
         "as WAV, AIFF or FLAC by the output's extension.\n\n"
         "With --out-dir, every input is rendered to DIR/<its own name> with the same settings,\n"
         "on as many worker threads as the machine has cores.\n\n"
+        "An output that is an input by any path (links, \"..\", a bind mount) is refused.\n\n"
         "options:\n"
         "  --out-dir DIR        render every input file into DIR\n"
         "  --jobs N             worker threads for --out-dir, 1 to 64 (default: one per core)\n"
@@ -145,7 +176,7 @@ RenderOptions parseRenderArguments (const juce::StringArray& args)
             options.power = value == "on";
         }
         else if (arg == "--out-dir")
-            options.outDir = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+            options.outDir = fileFromArgument (value);
         else if (arg == "--jobs")
         {
             options.jobs = parseInteger (value, "number of jobs");
@@ -173,7 +204,7 @@ RenderOptions parseRenderArguments (const juce::StringArray& args)
         if (positional.isEmpty())
             fail ("expected one or more input files after the options");
         for (const auto& path : positional)
-            options.batchInputs.add (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+            options.batchInputs.add (fileFromArgument (path));
         return options;
     }
 
@@ -183,11 +214,8 @@ RenderOptions parseRenderArguments (const juce::StringArray& args)
     if (positional.size() != 2)
         fail ("expected an input and an output file");
 
-    options.input = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
-    options.output = juce::File::getCurrentWorkingDirectory().getChildFile (positional[1]);
-
-    if (options.input == options.output)
-        fail ("the output file must differ from the input file");
+    options.input = fileFromArgument (positional[0]);
+    options.output = fileFromArgument (positional[1]);
 
     return options;
 }

@@ -195,7 +195,7 @@ RenderResult renderToFile (const RenderOptions& options, const RenderProgress& p
     format.dither = options.dither && format.integerSamples;
 
     const SoundFileReader probe (options.input);
-    OutputFile output (options.output);
+    OutputFile output (options.output, options.input);
     SoundFileWriter writer (output.temporary(), options.output, format, probe.numChannels(), probe.sampleRate());
 
     auto result = renderPass (options, format.integerSamples,
