@@ -218,14 +218,31 @@ grep -q '%' "$dir/terminal" || failed "no progress bar in a terminal"
 tr -d '\r' <"$dir/terminal" | grep -qa '^ferrovox-render: error: .*vanishing/out.wav: cannot replace it' \
     || failed "the error did not start on a line of its own: $(tr -d '\r' <"$dir/terminal" | tail -c 200)"
 
-# Ctrl-C or a kill during a render leaves nothing behind.
-for signal in INT TERM; do
-    "$render" "$dir/long.wav" "$dir/interrupted.wav" >/dev/null 2>&1 &
+# Ctrl-C, a kill, a closed terminal or Ctrl-\ during a render leaves nothing behind. A script's
+# background jobs start with SIGINT and SIGQUIT ignored, and the tool keeps what it is given
+# ignored, so the render starts with them as a terminal's foreground job has them.
+start_long_render() { # an option for env, then the output
+    (ulimit -c 0; exec env "$1" "$render" "$dir/long.wav" "$2" >/dev/null 2>&1) &
     pid=$!
     for _ in $(seq 400); do [ -n "$(leftovers)" ] && break; sleep 0.05; done
+}
+for signal in INT TERM HUP QUIT; do
+    start_long_render --default-signal=INT,QUIT "$dir/interrupted.wav"
     kill -s "$signal" $pid; wait $pid
     [ -z "$(leftovers)" ] && [ ! -e "$dir/interrupted.wav" ] || failed "SIG$signal left files behind"
 done
+
+# kill -9 cannot be caught: it leaves the hidden temporary file the manual page describes.
+start_long_render --default-signal=INT,QUIT "$dir/interrupted.wav"
+kill -s KILL $pid; wait $pid
+[ -n "$(find "$dir" -maxdepth 1 -name '.interrupted.ferrovox-??????.wav')" ] && [ ! -e "$dir/interrupted.wav" ] \
+    || failed "kill -9 left: $(leftovers)"
+rm -f "$dir"/.interrupted.ferrovox-*
+
+# Under nohup a closed terminal does not stop the render.
+start_long_render --ignore-signal=HUP "$dir/nohup.wav"
+kill -s HUP $pid; wait $pid
+[ -f "$dir/nohup.wav" ] && [ -z "$(leftovers)" ] || failed "a render under nohup did not survive SIGHUP"
 
 # Loudness as a meter reads it: the figures printed agree with ffmpeg's EBU R128 meter, and
 # --match-loudness brings loud and quiet material out at the input's loudness.

@@ -58,13 +58,26 @@ juce::String formatDb (double db)
     return std::isfinite (db) ? juce::String (db, 2) : juce::String ("-inf");
 }
 
-/** Ctrl-C or a kill: the unfinished result goes, then the signal does what it would have. */
+/** A signal that ends the render: the unfinished result goes, then the signal does what it would have. */
 extern "C" void removeUnfinishedResult (int signalNumber)
 {
     OutputFile::removeUnfinished();
 
     std::signal (signalNumber, SIG_DFL);
     std::raise (signalNumber);
+}
+
+/** Ctrl-C, a kill, a closed terminal and Ctrl-\\ end a render without leaving a partial file
+    (kill -9 cannot be caught). A signal the caller ignores stays ignored: nohup ignores SIGHUP,
+    and a shell script's background jobs ignore SIGINT and SIGQUIT. */
+void catchEndingSignals()
+{
+    for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
+    {
+        struct sigaction current {};
+        if (::sigaction (signalNumber, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
+            std::signal (signalNumber, removeUnfinishedResult);
+    }
 }
 
 void warnAboutClipping (const RenderResult& result, const juce::File& output)
@@ -147,8 +160,7 @@ int run (const juce::StringArray& args)
 
     const auto options = parseRenderArguments (args);
 
-    std::signal (SIGINT, removeUnfinishedResult);
-    std::signal (SIGTERM, removeUnfinishedResult);
+    catchEndingSignals();
 
     if (options.outDir != juce::File())
         return runBatch (options);
