@@ -188,7 +188,9 @@ done
 "$render" --out-dir "$dir/rendered" --jobs 1 "$dir/stems/stem2.wav" >/dev/null 2>&1 || failed "--jobs 1 failed"
 "$render" "$dir/stems/stem2.wav" "$dir/single.wav" >/dev/null
 cmp -s "$dir/rendered/stem2.wav" "$dir/single.wav" || failed "a batch of one on one worker differs from a single render"
-expect_error "$dir/no-such-folder: the output folder does not exist" "$out" --out-dir "$dir/no-such-folder" "$dir/in.wav"
+"$render" --out-dir "$dir/new/nested" "$dir/in.wav" >/dev/null 2>&1 && [ -f "$dir/new/nested/in.wav" ] \
+    || failed "--out-dir did not make a missing folder and its parents"
+expect_error "$dir/in24.wav: exists and is not a folder" "$dir/in24.wav" --out-dir "$dir/in24.wav" "$dir/in.wav"
 expect_error "--jobs must be 1 to 64, got 0" "$out" --out-dir "$dir/rendered" --jobs 0 "$dir/in.wav"
 expect_error "--jobs is for --out-dir" "$out" "$dir/in.wav" "$out" --jobs 2
 

@@ -40,6 +40,17 @@ std::vector<BatchItem> planOutputs (const RenderOptions& options)
     return items;
 }
 
+/** The output folder, made with its parents when it does not exist yet. */
+void prepareOutputFolder (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return;
+    if (folder.exists())
+        failAt (folder, "exists and is not a folder");
+    if (const auto made = folder.createDirectory(); made.failed())
+        failAt (folder, "cannot create the output folder: " + made.getErrorMessage());
+}
+
 int workerCount (const RenderOptions& options, size_t numItems)
 {
     const int cores = (int) std::max (1u, std::thread::hardware_concurrency());
@@ -49,8 +60,7 @@ int workerCount (const RenderOptions& options, size_t numItems)
 
 std::vector<BatchItem> renderBatch (const RenderOptions& options, const RenderProgress& progress)
 {
-    if (! options.outDir.isDirectory())
-        failAt (options.outDir, "the output folder does not exist");
+    prepareOutputFolder (options.outDir);
 
     auto items = planOutputs (options);
     std::vector<std::atomic<double>> done (items.size());

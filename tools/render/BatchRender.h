@@ -13,5 +13,6 @@ struct BatchItem
 /** Renders every input of `options.batchInputs` to `options.outDir` with the same
     settings, each as `renderFile` does it, on worker threads. A failing file never stops
     or spoils the others. `progress` is called on this thread with the overall fraction
-    done. Throws RenderError only when the output folder cannot be used at all. */
+    done. The output folder is made, with its parents, when it does not exist. Throws
+    RenderError only when the output folder cannot be used at all. */
 std::vector<BatchItem> renderBatch (const RenderOptions& options, const RenderProgress& progress = {});

@@ -73,7 +73,7 @@ juce::String renderHelp()
         "on as many worker threads as the machine has cores.\n\n"
         "An output that is an input by any path (links, \"..\", a bind mount) is refused.\n\n"
         "options:\n"
-        "  --out-dir DIR        render every input file into DIR\n"
+        "  --out-dir DIR        render every input file into DIR, made with its parents if missing\n"
         "  --jobs N             worker threads for --out-dir, 1 to 64 (default: one per core)\n"
         "  --preset NAME|INDEX  start from a voicing (below), by name in any case or by index\n"
         "  --set ID=VALUE       set a parameter (below) in its own units, after the voicing;\n"
