@@ -8,6 +8,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <limits>
 #include <unistd.h>
 
 using namespace testing_support;
@@ -68,6 +69,9 @@ TEST (RenderArguments, RejectsBadCommandLinesWithAMessageNamingTheProblem)
         { { "a.wav", "b.wav", "--bits", "16" }, "--bits expects 24 or 32" },
         { { "a.wav", "b.wav", "--preset" }, "missing value after --preset" },
         { { "a.wav", "b.wav", "--speed", "2" }, "unknown option --speed" },
+        { { "a.wav", "b.wav", "--frobnicate" }, "unknown option --frobnicate" },
+        { { "a.wav", "b.wav", "--match-loudness", "--power", "off" }, "--match-loudness cannot work with --power off" },
+        { { "a.wav", "b.wav", "--set", "trim=3", "--match-loudness" }, "--match-loudness chooses the output trim itself" },
         { { "a.wav", "b.wav", "--oversampling", "3" }, "oversampling must be 1, 2, 4 or 8, got 3" },
         { { "a.wav", "b.wav", "--oversampling", "2x" }, "invalid oversampling factor" },
     };
@@ -186,11 +190,25 @@ TEST (RenderFile, FailuresNameTheProblemAndLeaveNoOutput)
     const auto surround = scratch.writeWav ("six.wav", 6, 48000.0, 100);
     const auto text = scratch.dir.getChildFile ("text.wav");
     text.replaceWithText ("hello");
+    const auto folder = scratch.dir.getChildFile ("folder.wav");
+    folder.createDirectory();
+
+    // Float files can hold what no signal does; the damage is found where it lies.
+    auto damaged = testSignal<float> (2, 6000);
+    damaged.setSample (1, 50, std::numeric_limits<float>::quiet_NaN());
+    const auto withNaN = scratch.write ("nan.wav", damaged, 48000.0);
+    damaged.setSample (1, 50, 0.0f);
+    damaged.setSample (0, 5000, -std::numeric_limits<float>::infinity());
+    const auto withInfinity = scratch.write ("inf.wav", damaged, 48000.0);
+    const auto filesBefore = scratch.dir.getNumberOfChildFiles (juce::File::findFiles);
 
     const struct { juce::File in; juce::String preset; juce::String param; float value; const char* message; } cases[] = {
         { scratch.dir.getChildFile ("missing.wav"), {}, {}, 0, "input file not found" },
         { text, {}, {}, 0, "cannot read it as audio" },
+        { folder, {}, {}, 0, "folder.wav: is a folder, not an audio file" },
         { surround, {}, {}, 0, "6 channels: only mono and stereo files are supported" },
+        { withNaN, {}, {}, 0, "nan.wav: holds a non-finite sample (NaN) at 0.001 s (frame 50, channel 2)" },
+        { withInfinity, {}, {}, 0, "inf.wav: holds a non-finite sample (infinity) at 0.104 s (frame 5000, channel 1)" },
         { good, "Tube", {}, 0, "unknown preset \"Tube\"" },
         { good, "6", {}, 0, "unknown preset \"6\"" },
         { good, {}, "gain", 1, "unknown parameter \"gain\"" },
@@ -215,7 +233,7 @@ TEST (RenderFile, FailuresNameTheProblemAndLeaveNoOutput)
         }
 
         EXPECT_FALSE (options.output.exists()) << c.message;
-        EXPECT_EQ (scratch.dir.getNumberOfChildFiles (juce::File::findFiles), surround.existsAsFile() ? 3 : 2)
+        EXPECT_EQ (scratch.dir.getNumberOfChildFiles (juce::File::findFiles), filesBefore)
             << "no temporary file is left behind after: " << c.message;
     }
 }

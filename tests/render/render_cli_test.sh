@@ -106,6 +106,10 @@ expect_batch_error "^in24.wav +error: $dir/sub/lnk/in24.wav: would overwrite the
     --out-dir "$dir/sub/lnk" "$dir/sub/in24.wav" "$dir/in24.wav"
 expect_batch_error "^in24.wav +error: $dir/sub/lnk/in24.wav: would overwrite the input file $dir/in24.wav$" "$dir/in24.wav" \
     --out-dir "$dir/sub/lnk" "$dir/in24.wav"
+cp "$dir/text.wav" "$dir/notes.txt"
+expect_batch_error "^notes.txt +error: $dir/notes.txt: cannot read it as audio" "$dir/notes.txt" \
+    --out-dir "$dir/sub/deeper" "$dir/notes.txt"
+
 # A valid render prints the levels; an existing file is replaced whole.
 printf 'old contents' > "$out"
 if ! "$render" "$dir/in.wav" "$out" --preset Saturator --set drive=6 --block 300 >"$dir/stdout" 2>"$dir/stderr"; then

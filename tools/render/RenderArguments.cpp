@@ -2,11 +2,13 @@
 
 #include "shell/PluginProcessor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace
 {
@@ -55,6 +57,85 @@ juce::File fileFromArgument (const juce::String& path)
 
     return juce::File (juce::String::fromUTF8 (resolved)).getChildFile (rest);
 }
+
+void readSetting (RenderOptions& options, const juce::String& value)
+{
+    if (! value.containsChar ('='))
+        fail ("--set expects ID=VALUE, got " + value.quoted());
+
+    const auto id = value.upToFirstOccurrenceOf ("=", false, false);
+    const auto number = value.fromFirstOccurrenceOf ("=", false, false);
+
+    // The voicing comes first whatever the order, as with --preset.
+    if (id == ParamIDs::preset)
+        options.preset = juce::String (parseInteger (number.trim(), "voicing index"));
+    else
+        options.settings.emplace_back (id, parseNumber (number, "value for " + id));
+}
+
+using ValueOption = void (*) (RenderOptions&, const juce::String&);
+
+/** Every option that takes a value, and what it does with it. */
+const std::map<juce::String, ValueOption>& valueOptions()
+{
+    static const std::map<juce::String, ValueOption> table {
+        { "--preset", [] (RenderOptions& o, const juce::String& v) { o.preset = v; } },
+        { "--set", readSetting },
+        { "--block", [] (RenderOptions& o, const juce::String& v)
+          {
+              o.blockSize = parseInteger (v, "block size");
+              if (o.blockSize < 1 || o.blockSize > 65536)
+                  fail ("block size must be 1 to 65536, got " + v);
+          } },
+        { "--oversampling", [] (RenderOptions& o, const juce::String& v)
+          {
+              const auto factor = (float) parseInteger (v, "oversampling factor");
+              oversamplingIndexFor (factor); // fails here, before any file is opened
+              o.settings.emplace_back (ParamIDs::oversampling, factor);
+          } },
+        { "--power", [] (RenderOptions& o, const juce::String& v)
+          {
+              if (v != "on" && v != "off")
+                  fail ("--power expects on or off, got " + v.quoted());
+              o.power = v == "on";
+          } },
+        { "--out-dir", [] (RenderOptions& o, const juce::String& v) { o.outDir = fileFromArgument (v); } },
+        { "--jobs", [] (RenderOptions& o, const juce::String& v)
+          {
+              o.jobs = parseInteger (v, "number of jobs");
+              if (o.jobs < 1 || o.jobs > 64)
+                  fail ("--jobs must be 1 to 64, got " + v);
+          } },
+        { "--bits", [] (RenderOptions& o, const juce::String& v)
+          {
+              if (v != "24" && v != "32")
+                  fail ("--bits expects 24 or 32, got " + v.quoted());
+              o.outputBits = v.getIntValue();
+          } },
+        { "--dither", [] (RenderOptions& o, const juce::String& v)
+          {
+              if (v != "tpdf" && v != "none")
+                  fail ("--dither expects tpdf or none, got " + v.quoted());
+              o.dither = v == "tpdf";
+          } },
+    };
+    return table;
+}
+
+/** Options that contradict each other, refused before any file is opened. */
+void refuseConflicts (const RenderOptions& options)
+{
+    if (! options.matchLoudness)
+        return;
+
+    if (! options.power)
+        fail ("--match-loudness cannot work with --power off: the output is the input, whatever the trim");
+
+    const auto setsTrim = std::any_of (options.settings.begin(), options.settings.end(),
+                                       [] (const auto& setting) { return setting.first == outputTrimId(); });
+    if (setsTrim)
+        fail ("--match-loudness chooses the output trim itself: leave out --set " + juce::String (outputTrimId()));
+}
 } // namespace
 
 juce::String renderUsage()
@@ -89,7 +170,8 @@ juce::String renderHelp()
         "  --match-loudness     choose the output trim that gives the output the input's\n"
         "                       integrated loudness (EBU R128) within 0.1 LU; renders two or\n"
         "                       three times. Fails for inputs without a measurable loudness:\n"
-        "                       silent, below -70 LUFS, or shorter than 0.4 s\n"
+        "                       silent, below -70 LUFS, or shorter than 0.4 s. Not with\n"
+        "                       --power off (nothing to match) or --set trim (it sets the trim)\n"
         "  --help, -h           this text\n"
         "  --version            the version\n\n"
         "parameters (ID, name and unit, range, value a render starts from: Line Iron's):\n";
@@ -125,79 +207,21 @@ RenderOptions parseRenderArguments (const juce::StringArray& args)
         const auto& arg = args[i];
 
         if (! arg.startsWith ("--"))
-        {
             positional.add (arg);
-            continue;
-        }
-
-        if (arg == "--match-loudness")
-        {
+        else if (arg == "--match-loudness")
             options.matchLoudness = true;
-            continue;
-        }
-
-        if (i + 1 >= args.size())
-            fail ("missing value after " + arg);
-
-        const auto value = args[++i];
-
-        if (arg == "--preset")
-            options.preset = value;
-        else if (arg == "--set")
-        {
-            if (! value.containsChar ('='))
-                fail ("--set expects ID=VALUE, got " + value.quoted());
-
-            const auto id = value.upToFirstOccurrenceOf ("=", false, false);
-            const auto number = value.fromFirstOccurrenceOf ("=", false, false);
-
-            // The voicing comes first whatever the order, as with --preset.
-            if (id == ParamIDs::preset)
-                options.preset = juce::String (parseInteger (number.trim(), "voicing index"));
-            else
-                options.settings.emplace_back (id, parseNumber (number, "value for " + id));
-        }
-        else if (arg == "--block")
-        {
-            options.blockSize = parseInteger (value, "block size");
-            if (options.blockSize < 1 || options.blockSize > 65536)
-                fail ("block size must be 1 to 65536, got " + value);
-        }
-        else if (arg == "--oversampling")
-        {
-            const auto factor = (float) parseInteger (value, "oversampling factor");
-            oversamplingIndexFor (factor); // fails here, before any file is opened
-            options.settings.emplace_back (ParamIDs::oversampling, factor);
-        }
-        else if (arg == "--power")
-        {
-            if (value != "on" && value != "off")
-                fail ("--power expects on or off, got " + value.quoted());
-            options.power = value == "on";
-        }
-        else if (arg == "--out-dir")
-            options.outDir = fileFromArgument (value);
-        else if (arg == "--jobs")
-        {
-            options.jobs = parseInteger (value, "number of jobs");
-            if (options.jobs < 1 || options.jobs > 64)
-                fail ("--jobs must be 1 to 64, got " + value);
-        }
-        else if (arg == "--bits")
-        {
-            if (value != "24" && value != "32")
-                fail ("--bits expects 24 or 32, got " + value.quoted());
-            options.outputBits = value.getIntValue();
-        }
-        else if (arg == "--dither")
-        {
-            if (value != "tpdf" && value != "none")
-                fail ("--dither expects tpdf or none, got " + value.quoted());
-            options.dither = value == "tpdf";
-        }
         else
-            fail ("unknown option " + arg);
+        {
+            const auto option = valueOptions().find (arg);
+            if (option == valueOptions().end())
+                fail ("unknown option " + arg);
+            if (i + 1 >= args.size())
+                fail ("missing value after " + arg);
+            option->second (options, args[++i]);
+        }
     }
+
+    refuseConflicts (options);
 
     if (options.outDir != juce::File())
     {
@@ -216,6 +240,5 @@ RenderOptions parseRenderArguments (const juce::StringArray& args)
 
     options.input = fileFromArgument (positional[0]);
     options.output = fileFromArgument (positional[1]);
-
     return options;
 }

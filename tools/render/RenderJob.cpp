@@ -78,14 +78,6 @@ void setPlainValue (FerrovoxAudioProcessor& processor, const juce::String& id, f
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-/** The output trim's ID, as the parameter table has it. */
-const char* outputTrimId()
-{
-    const auto trim = std::find_if (kModelParameters.begin(), kModelParameters.end(),
-                                    [] (const ModelParameter& p) { return p.field == &TransformerSettings::trimDb; });
-    return trim->id;
-}
-
 /** Integer samples end at full scale: what lies beyond is clipped to it, and counted. */
 void clipToFullScale (juce::AudioBuffer<float>& buffer, int numSamples, RenderResult& result)
 {
@@ -191,10 +183,11 @@ RenderResult renderPass (const RenderOptions& options, bool integerOutput, const
 RenderResult renderToFile (const RenderOptions& options, const RenderProgress& progress,
                            const std::function<bool (const RenderResult&)>& keep = {})
 {
+    // The input first: a file that is not audio is reported as such, whatever the output's name.
+    const SoundFileReader probe (options.input);
     auto format = OutputFormat::forFile (options.output, options.outputBits);
     format.dither = options.dither && format.integerSamples;
 
-    const SoundFileReader probe (options.input);
     OutputFile output (options.output, options.input);
     SoundFileWriter writer (output.temporary(), options.output, format, probe.numChannels(), probe.sampleRate());
 
@@ -250,6 +243,13 @@ RenderResult renderMatchingLoudness (const RenderOptions& options, const RenderP
 }
 
 } // namespace
+
+const char* outputTrimId()
+{
+    const auto trim = std::find_if (kModelParameters.begin(), kModelParameters.end(),
+                                    [] (const ModelParameter& p) { return p.field == &TransformerSettings::trimDb; });
+    return trim->id;
+}
 
 float oversamplingIndexFor (float factor)
 {

@@ -47,6 +47,9 @@ struct RenderResult
     juce::int64 lengthInSamples = 0;
 };
 
+/** The output trim's ID, as the parameter table has it. */
+const char* outputTrimId();
+
 /** The oversampling choice's index for a factor given on the command line (1, 2, 4 or 8).
     Throws RenderError for any other number. */
 float oversamplingIndexFor (float factor);

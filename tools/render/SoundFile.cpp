@@ -3,6 +3,7 @@
 #include "RenderError.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -110,6 +111,8 @@ void writePlainFloatFormatChunk (const juce::File& file)
 //==============================================================================
 SoundFileReader::SoundFileReader (const juce::File& f) : file (f)
 {
+    if (file.isDirectory())
+        failAt (file, "is a folder, not an audio file");
     if (! file.existsAsFile())
         failAt (file, "input file not found");
 
@@ -145,9 +148,26 @@ void SoundFileReader::readChunk()
     if (wanted <= 0 || sf_readf_float (handle, chunk.data(), wanted) != wanted)
         failAt (file, "cannot read it to the end: " + juce::String (sf_strerror (handle)));
 
+    refuseNonFiniteSamples (wanted);
     framesFromFile += wanted;
     chunkFrames = wanted;
     chunkPosition = 0;
+}
+
+void SoundFileReader::refuseNonFiniteSamples (int frames) const
+{
+    // Float files can hold Inf and NaN, which are no signal at all: levels, loudness and any
+    // output made from them would mean nothing, so the file is refused rather than repaired.
+    const auto end = chunk.begin() + (std::ptrdiff_t) frames * info.channels;
+    const auto bad = std::find_if (chunk.begin(), end, [] (float x) { return ! std::isfinite (x); });
+    if (bad == end)
+        return;
+
+    const auto index = bad - chunk.begin();
+    const auto frame = framesFromFile + index / info.channels;
+    failAt (file, "holds a non-finite sample (" + juce::String (std::isnan (*bad) ? "NaN" : "infinity") + ") at "
+                      + juce::String ((double) frame / sampleRate(), 3) + " s (frame " + juce::String (frame)
+                      + ", channel " + juce::String (index % info.channels + 1) + "): not a valid audio signal");
 }
 
 void SoundFileReader::read (juce::AudioBuffer<float>& buffer, int numSamples)

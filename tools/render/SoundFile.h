@@ -14,7 +14,8 @@
 /** Frames read or written per system call, whatever the block size the processor runs at. */
 inline constexpr int fileChunkFrames = 65536;
 
-/** Reads a whole file front to back in blocks of any size, from the file in large chunks. */
+/** Reads a whole file front to back in blocks of any size, from the file in large chunks.
+    A file holding a sample that is not a finite number is refused when that sample is read. */
 class SoundFileReader
 {
 public:
@@ -33,6 +34,9 @@ public:
 
 private:
     void readChunk();
+
+    /** Throws RenderError naming the first sample of the chunk that is Inf or NaN. */
+    void refuseNonFiniteSamples (int frames) const;
 
     juce::File file;
     SF_INFO info {};
