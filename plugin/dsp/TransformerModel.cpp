@@ -146,6 +146,12 @@ void TransformerModel::prepare (double newSampleRate) noexcept
     reset();
 }
 
+void TransformerModel::snapToTargets() noexcept
+{
+    for (const auto& pair : pairs)
+        this->*pair.smoothed = this->*pair.target;
+}
+
 void TransformerModel::reset() noexcept
 {
     lowCutState = 0.0;

@@ -56,6 +56,10 @@ struct TransformerModel : TransformerSettings
     /** Sets the rate, snaps six smoothed values to their targets and clears the states. */
     void prepare (double newSampleRate) noexcept;
 
+    /** Puts all eight smoothed values on their targets, the memory pair too: a stream that
+        starts at its settings instead of gliding to them. */
+    void snapToTargets() noexcept;
+
     /** Clears the three filter states. */
     void reset() noexcept;
 

@@ -6,6 +6,7 @@
 #include "StateBlock.h"
 
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -145,11 +146,16 @@ void FerrovoxAudioProcessor::reportLatency()
 void FerrovoxAudioProcessor::runModelsAt (int factorIndex)
 {
     // Both models restart at the new rate with their smoothed values on target: the
-    // old states and glides belong to another rate.
+    // old states and glides belong to another rate, and a stream starts at its settings.
     activeFactorIndex = factorIndex;
     const double rate = hostRate * ModelOversampler::kFactors[(size_t) factorIndex];
-    modelL.prepare (rate);
-    modelR.prepare (rate);
+
+    for (auto* model : { &modelL, &modelR })
+    {
+        model->prepare (rate);
+        model->snapToTargets();
+    }
+
     oversampler.reset (factorIndex);
 }
 
@@ -247,70 +253,151 @@ void FerrovoxAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
 {
     hostRate = sampleRate > 1.0 ? sampleRate : 48000.0;
     oversampler.prepare (samplesPerBlock);
-    runModelsAt (chosenFactorIndex());
-    reportLatency();
 
     // Preparation is not real-time: wait out a restore running on another thread.
     while (! beginSync())
         std::this_thread::yield();
 
+    // The models take the settings first, so that they start at them.
     syncParamsToModel();
     endSync();
+
+    runModelsAt (chosenFactorIndex());
+    reportLatency();
+    startPending = true;
+
+    dryPath.setFadeLength (juce::roundToInt (hostRate * 0.005));
+    dryPath.clear (params.power->load() > 0.5f);
 }
 
 void FerrovoxAudioProcessor::releaseResources() {}
 
 void FerrovoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    processSamples (buffer);
+    processSamples (buffer, false);
 }
 
 void FerrovoxAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
-    processSamples (buffer);
+    processSamples (buffer, false);
+}
+
+// The host's bypass sounds as the power switch does: its output is as late as the
+// latency the host compensates for.
+void FerrovoxAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processSamples (buffer, true);
+}
+
+void FerrovoxAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    processSamples (buffer, true);
+}
+
+bool FerrovoxAudioProcessor::syncIfDirty() noexcept
+{
+    if (! paramsDirty.load (std::memory_order_acquire) || ! beginSync())
+        return false;
+
+    const bool dirty = paramsDirty.exchange (false, std::memory_order_acq_rel);
+    if (dirty)
+        syncParamsToModel();
+
+    endSync();
+    return dirty;
+}
+
+void FerrovoxAudioProcessor::readyModelsForBlock (int numSamples) noexcept
+{
+    const bool synced = syncIfDirty();
+    switchToChosenFactor();
+
+    // Settings made between preparing and the first sound (a render's, a host's restore)
+    // are where it starts, as if they had been there all along.
+    if (startPending && synced)
+        runModelsAt (activeFactorIndex);
+
+    startPending = startPending && numSamples <= 0;
 }
 
 template <typename Sample>
-void FerrovoxAudioProcessor::processSamples (juce::AudioBuffer<Sample>& buffer)
+void FerrovoxAudioProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, bool bypassedByHost)
 {
     // Filter states decaying through silence would otherwise get stuck in slow subnormals.
     const juce::ScopedNoDenormals noDenormals;
 
-    const bool powered = params.power->load (std::memory_order_relaxed) > 0.5f;
     const int numIn = getTotalNumInputChannels();
-
     for (int ch = numIn; ch < getTotalNumOutputChannels(); ++ch)
         buffer.clear (ch, 0, buffer.getNumSamples());
 
-    if (! powered)
-        return;
+    const bool on = params.power->load (std::memory_order_relaxed) > 0.5f && ! bypassedByHost;
+    if (on)
+        readyModelsForBlock (buffer.getNumSamples());
 
-    if (paramsDirty.load (std::memory_order_acquire) && beginSync())
-    {
-        if (paramsDirty.exchange (false, std::memory_order_acq_rel))
-            syncParamsToModel();
-
-        endSync();
-    }
-
-    switchToChosenFactor();
-
-    const int numChannels = juce::jmin (numIn, getMainBusNumInputChannels(), buffer.getNumChannels());
+    const int numChannels = juce::jmin (numIn, getMainBusNumInputChannels(), buffer.getNumChannels(), 2);
     const int n = buffer.getNumSamples();
 
     if (numChannels <= 0 || n <= 0)
         return;
 
-    // Samples convert to double and back exactly, so both entries share one loop.
-    TransformerModel* models[] = { &modelL, &modelR };
     Sample* channels[] = { buffer.getWritePointer (0), numChannels >= 2 ? buffer.getWritePointer (1) : nullptr };
 
-    if (activeFactorIndex > 0)
-        oversampler.process (activeFactorIndex, models, channels, numChannels, n);
-    else if (numChannels >= 2)
-        TransformerModel::processChannels<2> (models, channels, n);
+    // While the models run, the input is late by their factor's delay; once they rest,
+    // by the delay the host is told of.
+    const bool modelsRun = on || ! dryPath.isDryOnly();
+    const int delay = oversampler.latencyFor (modelsRun ? activeFactorIndex : chosenFactorIndex());
+
+    // Switching is immediate where no delay moves the audio in time.
+    const bool resuming = on && dryPath.isDryOnly();
+    dryPath.head (on, delay > 0);
+
+    // The filters still hold what they had when the unit went off; the fade starts clean.
+    if (resuming && delay > 0)
+        oversampler.reset (activeFactorIndex);
+
+    if (dryPath.isWetOnly())
+    {
+        dryPath.remember (channels, numChannels, n);
+        runModels (channels, numChannels, n);
+    }
+    else if (dryPath.isDryOnly() && delay == 0)
+        dryPath.remember (channels, numChannels, n);
     else
-        TransformerModel::processChannels<1> (models, channels, n);
+        runAgainstDryPath (channels, numChannels, n, delay);
+}
+
+template <typename Sample>
+void FerrovoxAudioProcessor::runAgainstDryPath (Sample* const* channels, int numChannels, int numSamples, int delay) noexcept
+{
+    for (int start = 0; start < numSamples; start += DryPath::kMaxChunk)
+    {
+        const int count = juce::jmin (DryPath::kMaxChunk, numSamples - start);
+        Sample* chunk[] = { channels[0] + start, numChannels >= 2 ? channels[1] + start : nullptr };
+        dryPath.remember (chunk, numChannels, count);
+
+        if (dryPath.isDryOnly())
+        {
+            dryPath.replaceWithDelayed (chunk, numChannels, count, delay);
+            continue;
+        }
+
+        runModels (chunk, numChannels, count);
+        dryPath.mix (chunk, numChannels, count, delay);
+    }
+}
+
+template <typename Sample>
+void FerrovoxAudioProcessor::runModels (Sample* const* channels, int numChannels, int numSamples) noexcept
+{
+    // Samples convert to double and back exactly, so both entries share one loop.
+    TransformerModel* models[] = { &modelL, &modelR };
+
+    if (activeFactorIndex > 0)
+        oversampler.process (activeFactorIndex, models, channels, numChannels, numSamples);
+    else if (numChannels >= 2)
+        TransformerModel::processChannels<2> (models, channels, numSamples);
+    else
+        TransformerModel::processChannels<1> (models, channels, numSamples);
 }
 
 //==============================================================================
@@ -320,7 +407,6 @@ void FerrovoxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     auto state = apvts.copyState();
     writePendingVoicing (state);
-    omitDefaultOversampling (state);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -347,17 +433,6 @@ void FerrovoxAudioProcessor::writePendingVoicing (juce::ValueTree& state) const
         const auto stored = parameter->convertFrom0to1 (parameter->convertTo0to1 (plain));
         state.getChildWithProperty ("id", p.id).setProperty ("value", stored, nullptr);
     }
-}
-
-void FerrovoxAudioProcessor::omitDefaultOversampling (juce::ValueTree& state)
-{
-    // A block saved at 1x stays byte for byte what it was before the choice existed. A
-    // block without it keeps the factor in use, as a factory voicing must: a fresh
-    // instance, as a host loads a project into, is at 1x.
-    const auto child = state.getChildWithProperty ("id", ParamIDs::oversampling);
-
-    if (child.isValid() && (float) child["value"] == 0.0f)
-        state.removeChild (child, nullptr);
 }
 
 void FerrovoxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParameterLayout.h"
+#include "dsp/DryPath.h"
 #include "dsp/TransformerModel.h"
 #include "LatencyAnnouncer.h"
 #include "VoicingAnnouncer.h"
@@ -29,6 +30,8 @@ public:
 
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -102,7 +105,6 @@ private:
     void checkForNewPreset();
     void keepCurrentValuesWhereMissing (juce::ValueTree& restored) const;
     void writePendingVoicing (juce::ValueTree& state) const;
-    static void omitDefaultOversampling (juce::ValueTree& state);
 
     int chosenFactorIndex() const noexcept;
     void runModelsAt (int factorIndex);
@@ -112,8 +114,15 @@ private:
     bool beginSync() noexcept;
     void endSync() noexcept;
 
+    bool syncIfDirty() noexcept;
+    void readyModelsForBlock (int numSamples) noexcept;
+
     template <typename Sample>
-    void processSamples (juce::AudioBuffer<Sample>& buffer);
+    void processSamples (juce::AudioBuffer<Sample>& buffer, bool bypassedByHost);
+    template <typename Sample>
+    void runModels (Sample* const* channels, int numChannels, int numSamples) noexcept;
+    template <typename Sample>
+    void runAgainstDryPath (Sample* const* channels, int numChannels, int numSamples, int delay) noexcept;
 
     std::atomic<bool> syncInProgress { false };
     const CachedParameters params;
@@ -124,6 +133,12 @@ private:
     ModelOversampler oversampler;
     double hostRate = 48000.0;
     int activeFactorIndex = 0;
+    // Until the first processed block after preparing, nothing has sounded: settings that
+    // arrive before it are started at, not glided to.
+    bool startPending = true;
+
+    // The input, late by the reported latency, for when the unit is off or bypassed.
+    DryPath dryPath;
     // A factor chosen away from the message thread is reported to the host from there.
     LatencyAnnouncer latencyAnnouncer { [this] { reportLatency(); } };
 

@@ -5,6 +5,8 @@
 #include "shell/StateBlock.h"
 #include "support/TestSupport.h"
 
+#include <functional>
+
 using namespace testing_support;
 
 namespace
@@ -98,13 +100,10 @@ TEST (Oversampling, BlocksLongerThanAnnouncedComeOutWhole)
         ASSERT_EQ (actual[i], expected[i]) << "sample " << i;
 }
 
-TEST (Oversampling, IsSavedOnlyWhenChosenAndOutlivesVoicingsAndOlderBlocks)
+TEST (Oversampling, EveryFactorIsRestoredAndBlocksWithoutItKeepTheFactorInUse)
 {
     FerrovoxAudioProcessor saved;
     const auto atOne = saveState (saved);
-    EXPECT_EQ (parseStateBlock (atOne.getData(), (int) atOne.getSize())->getChildByAttribute ("id", "oversampling"), nullptr)
-        << "a block saved at 1x is the block saved before the choice existed";
-
     chooseFactor (saved, 4);
     const auto atFour = saveState (saved);
 
@@ -113,12 +112,19 @@ TEST (Oversampling, IsSavedOnlyWhenChosenAndOutlivesVoicingsAndOlderBlocks)
     EXPECT_EQ (chosenFactor (fresh), 4);
     EXPECT_EQ (fresh.getLatencySamples(), fresh.latencyOfChosenFactor());
 
-    // A block without the choice (an older project, a factory voicing from the host's
-    // menu) loads as 1x into a fresh instance and leaves a chosen factor alone.
-    FerrovoxAudioProcessor older;
-    older.setStateInformation (atOne.getData(), (int) atOne.getSize());
-    EXPECT_EQ (chosenFactor (older), 1);
+    // A project, an undo step or a host's A/B compare saved at 1x brings 1x back.
     fresh.setStateInformation (atOne.getData(), (int) atOne.getSize());
+    EXPECT_EQ (chosenFactor (fresh), 1);
+    EXPECT_EQ (fresh.getLatencySamples(), 0);
+
+    // A block without the choice (an older project, a factory voicing from the host's
+    // menu) leaves a chosen factor alone.
+    auto xml = parseStateBlock (atOne.getData(), (int) atOne.getSize());
+    xml->removeChildElement (xml->getChildByAttribute ("id", "oversampling"), true);
+    juce::MemoryBlock withoutChoice;
+    juce::AudioProcessor::copyXmlToBinary (*xml, withoutChoice);
+    chooseFactor (fresh, 4);
+    fresh.setStateInformation (withoutChoice.getData(), (int) withoutChoice.getSize());
     EXPECT_EQ (chosenFactor (fresh), 4);
 
     // Nor does a voicing chosen through its parameter.
@@ -127,4 +133,89 @@ TEST (Oversampling, IsSavedOnlyWhenChosenAndOutlivesVoicingsAndOlderBlocks)
     runEmptyBlock (fresh);
     EXPECT_FLOAT_EQ (plainValue (fresh, "RL"), 100000.0f);
     EXPECT_EQ (chosenFactor (fresh), 4);
+}
+
+namespace
+{
+/** How the unit is taken out of the signal path. */
+enum class Off { powerSwitch, hostBypass };
+
+/** Runs `signal` through both channels in blocks of `blockSize`; the unit is out, the way
+    `off` says, during the blocks that `isOut` picks by their start. Returns the left channel. */
+std::vector<double> runSwitching (FerrovoxAudioProcessor& p, const std::vector<double>& signal, int blockSize, Off off,
+                                  const std::function<bool (size_t)>& isOut)
+{
+    std::vector<double> out (signal.size());
+    juce::AudioBuffer<double> block (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (size_t pos = 0; pos < signal.size(); pos += (size_t) blockSize)
+    {
+        const int n = (int) std::min<size_t> ((size_t) blockSize, signal.size() - pos);
+        juce::AudioBuffer<double> view (block.getArrayOfWritePointers(), 2, n);
+        for (int ch = 0; ch < 2; ++ch)
+            std::copy_n (signal.data() + pos, n, view.getWritePointer (ch));
+
+        const bool taken = isOut (pos);
+        if (off == Off::powerSwitch)
+        {
+            setPlainValue (p, "power", taken ? 0.0f : 1.0f);
+            p.processBlock (view, midi);
+        }
+        else if (taken)
+            p.processBlockBypassed (view, midi);
+        else
+            p.processBlock (view, midi);
+
+        std::copy_n (view.getReadPointer (0), n, out.data() + pos);
+    }
+    return out;
+}
+
+const char* nameOf (Off off) { return off == Off::powerSwitch ? "power off" : "host bypass"; }
+} // namespace
+
+TEST (Oversampling, PowerOffAndHostBypassAreAsLateAsTheReportedLatency)
+{
+    // Odd blocks, so that the delayed input crosses block edges at every offset.
+    const auto input = spectrum::quietNoise (12000, 3);
+
+    for (const int factor : ModelOversampler::kFactors)
+        for (const auto off : { Off::powerSwitch, Off::hostBypass })
+        {
+            auto p = makeProbeProcessor ({ 48000.0, 5, 6.0f, factor, 700 });
+            const int latency = p->getLatencySamples();
+            const auto output = runSwitching (*p, input, 700, off, [] (size_t) { return true; });
+
+            // Past the switch's fade, the input itself, as late as the host was told.
+            for (size_t i = 1000; i < input.size(); ++i)
+                ASSERT_EQ (output[i], input[i - (size_t) latency]) << factor << "x, " << nameOf (off) << ", sample " << i;
+        }
+}
+
+TEST (Oversampling, SwitchingOffAndOnWhileOversampledNeitherJumpsNorClicks)
+{
+    // A 1 kHz sine: the steepest step between its samples is 0.065; a jump in time or a
+    // cut between two unaligned signals makes far larger ones.
+    const double rate = 48000.0;
+    std::vector<double> sine (28800);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double) i / rate);
+
+    for (const auto off : { Off::powerSwitch, Off::hostBypass })
+    {
+        auto p = makeProbeProcessor ({ rate, 0, 0.0f, 4, 512 });
+        // Out from 0.1 s to 0.3 s, back in after that.
+        const auto output = runSwitching (*p, sine, 512, off, [] (size_t pos) { return pos >= 4800 && pos < 14400; });
+
+        double steepest = 0.0;
+        for (size_t i = 1000; i < output.size(); ++i)
+            steepest = std::max (steepest, std::abs (output[i] - output[i - 1]));
+        EXPECT_LT (steepest, 0.1) << nameOf (off);
+
+        // Once faded, the input as late as the processed signal was.
+        const auto latency = (size_t) p->getLatencySamples();
+        for (size_t i = 9600; i < 14400; ++i)
+            ASSERT_EQ (output[i], sine[i - latency]) << nameOf (off) << ", sample " << i;
+    }
 }

@@ -1,7 +1,10 @@
 // The processor shell, voicings reaching the models, and the block loop.
+#include "ProbeRender.h"
 #include "shell/FactoryPresets.h"
 #include "support/ProcessorInternals.h"
 #include "support/TestSupport.h"
+
+#include <functional>
 
 using namespace testing_support;
 
@@ -371,4 +374,100 @@ TEST (BlockProcessing, SilenceAfterSignalLeavesNoFrozenFilterState)
         EXPECT_EQ (m->highCutState, 0.0);
         EXPECT_EQ (m->memoryState, 0.0);
     }
+}
+
+//==============================================================================
+namespace
+{
+/** A 1 kHz tone at -12 dBFS on both channels. */
+std::vector<double> tone (size_t numSamples)
+{
+    std::vector<double> x (numSamples);
+    for (size_t i = 0; i < numSamples; ++i)
+        x[i] = 0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double) i / 48000.0);
+    return x;
+}
+
+/** The level of `y` over the millisecond from `from`, in dB against its last 0.1 s. */
+double levelAgainstSteadyDb (const std::vector<double>& y, size_t from)
+{
+    const auto rms = [&y] (size_t start, size_t n)
+    {
+        double sum = 0.0;
+        for (size_t i = start; i < start + n; ++i)
+            sum += y[i] * y[i];
+        return std::sqrt (sum / (double) n);
+    };
+    return 20.0 * std::log10 (rms (from, 48) / rms (y.size() - 4800, 4800));
+}
+
+/** Saturator, then drive +6 dB and trim -24 dB, as a project saves it; at `factor`. */
+juce::MemoryBlock drivenSaturatorState (int factor)
+{
+    FerrovoxAudioProcessor source;
+    source.prepareToPlay (48000.0, 512);
+    setPlainValue (source, "preset", 5.0f);
+    runEmptyBlock (source);
+    setPlainValue (source, "drive", 6.0f);
+    setPlainValue (source, "trim", -24.0f);
+    chooseFactor (source, factor);
+    return saveState (source);
+}
+
+void restore (FerrovoxAudioProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+} // namespace
+
+TEST (Start, TheFirstSamplesAreMadeWithTheSettingsAskedFor)
+{
+    struct Case
+    {
+        const char* how;
+        std::function<void (FerrovoxAudioProcessor&)> start;
+    };
+    const Case cases[] = {
+        { "restored, then prepared (an offline export of a project just opened)",
+          [] (FerrovoxAudioProcessor& p) { restore (p, drivenSaturatorState (1)); p.prepareToPlay (48000.0, 512); } },
+        { "prepared, then restored",
+          [] (FerrovoxAudioProcessor& p) { p.prepareToPlay (48000.0, 512); restore (p, drivenSaturatorState (1)); } },
+        { "restored at 4x, then prepared",
+          [] (FerrovoxAudioProcessor& p) { restore (p, drivenSaturatorState (4)); p.prepareToPlay (48000.0, 512); } },
+        { "a voicing before preparing, values after (the render tool's order)",
+          [] (FerrovoxAudioProcessor& p)
+          {
+              setPlainValue (p, "preset", 3.0f);
+              p.prepareToPlay (48000.0, 512);
+              setPlainValue (p, "drive", 6.0f);
+              setPlainValue (p, "trim", -24.0f);
+          } },
+        { "an empty block between preparing and the values",
+          [] (FerrovoxAudioProcessor& p)
+          {
+              p.prepareToPlay (48000.0, 512);
+              runEmptyBlock (p);
+              setPlainValue (p, "trim", -24.0f);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        FerrovoxAudioProcessor p;
+        c.start (p);
+        const auto output = runThrough (p, tone (24000), 512);
+        EXPECT_NEAR (levelAgainstSteadyDb (output, (size_t) p.getLatencySamples()), 0.0, 0.1) << c.how;
+    }
+}
+
+TEST (Start, ChangesWhileAudioRunsStillGlide)
+{
+    PreparedProcessor fixture;
+    auto& p = fixture.p;
+    runThrough (p, tone (9600), 512);
+    setPlainValue (p, "trim", -24.0f);
+    const auto output = runThrough (p, tone (24000), 512);
+
+    EXPECT_GT (levelAgainstSteadyDb (output, 0), 18.0) << "the first millisecond is still near the old trim";
+    EXPECT_NEAR (levelAgainstSteadyDb (output, 3840), 0.0, 0.2) << "80 ms on, the new trim is reached";
 }

@@ -68,8 +68,9 @@ TEST (State, BlockIsMagicLengthXmlAndATrailingZero)
     const auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "PARAMS");
-    EXPECT_EQ (xml->getNumChildElements(), 19);
+    EXPECT_EQ (xml->getNumChildElements(), p.getParameters().size()) << "every parameter, the oversampling choice too";
     EXPECT_EQ (xml->getChildByAttribute ("id", "power")->getDoubleAttribute ("value"), 1.0);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "oversampling")->getDoubleAttribute ("value", -1.0), 0.0) << "saved at 1x";
 }
 
 TEST (State, RoundTripRestoresAllTwentyValuesAndFeedsTheModels)

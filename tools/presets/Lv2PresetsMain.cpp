@@ -1,9 +1,11 @@
 // Writes the factory voicings as LV2 presets. Each holds the state that a fresh processor
-// has once its voicing's button is clicked, encoded as the plug-in's LV2 side stores state,
-// so loading one in a host gives exactly what clicking the voicing gives.
+// has once its voicing's button is clicked, less the oversampling choice, encoded as the
+// plug-in's LV2 side stores state, so loading one in a host gives exactly what clicking
+// the voicing gives.
 // Usage: ferrovox-lv2-presets PLUGIN_URI OUT.ttl
 #include "shell/FactoryPresets.h"
 #include "shell/PluginProcessor.h"
+#include "VoicingState.h"
 
 #include <iostream>
 
@@ -24,9 +26,11 @@ juce::String stateAfterClicking (int voicing)
     juce::MidiBuffer midi;
     processor.processBlock (silence, midi);
 
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    return state.toBase64Encoding();
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    const auto* bytes = static_cast<const char*> (block.getData());
+    const auto state = withoutOversamplingChoice ({ bytes, bytes + block.getSize() });
+    return juce::MemoryBlock (state.data(), state.size()).toBase64Encoding();
 }
 
 juce::String slug (const char* name)

@@ -1,8 +1,10 @@
 // Writes the factory voicings as VST3 preset files. Each is made by the built plug-in
 // itself, driven as a DAW drives it: a fresh instance, its voicing chosen through the host,
-// one block processed, then its state saved through the SDK's preset writer.
+// one block processed, then its state, less the oversampling choice, saved through the
+// SDK's preset writer.
 // Usage: ferrovox-vst3-presets FERROVOX.vst3 OUT_DIR
 #include "shell/FactoryPresets.h"
+#include "VoicingState.h"
 #include "Vst3Host.h"
 
 #include <iostream>
@@ -25,7 +27,7 @@ void writePreset (PluginModule& module, const char* voicing, const std::string& 
 
     std::vector<std::vector<float>> silence (2, std::vector<float> (blockSize, 0.0f));
     host.process (silence, { { preset, value } });
-    host.savePreset (path, voicing);
+    host.savePreset (path, voicing, withoutOversamplingChoice (host.saveState()));
 }
 } // namespace
 
