@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <thread>
 
 using namespace vst3_host;
@@ -373,6 +374,21 @@ TEST (Vst3Interface, MonoTrackNegotiatedAsArdourDoesIsProcessed)
     EXPECT_EQ (heard[0], expected[0]) << "the mono track is not processed as the left channel of a stereo one";
 }
 
+namespace
+{
+/** Chooses a factor through automation, as a DAW does on its audio thread; false unless
+    the plug-in asks the host to re-read its latency within two seconds. */
+bool chooseFactor (HostedInstance& host, const char* factor)
+{
+    const int requestsBefore = host.latencyChangedRequests();
+    std::vector<std::vector<float>> silence (2, std::vector<float> (blockSize, 0.0f));
+    host.process (silence, { { host.idForTitle ("Oversampling"), typed (host, "Oversampling", factor) } });
+    for (int wait = 0; wait < 100 && host.latencyChangedRequests() == requestsBefore; ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    return host.latencyChangedRequests() > requestsBefore;
+}
+} // namespace
+
 // A DAW changes the oversampling factor through automation, on its audio thread. The
 // plug-in then asks for its latency to be re-read, from its own message thread, and the
 // latency it reports is the delay of its output.
@@ -386,12 +402,7 @@ TEST (Vst3Interface, EachOversamplingFactorReportsItsDelayAsLatency)
     const auto noise = spectrum::quietNoise (blockSize * 64, 4);
     for (const char* factor : { "8x", "2x", "4x", "1x" })
     {
-        const int requestsBefore = host.latencyChangedRequests();
-        std::vector<std::vector<float>> silence (2, std::vector<float> (blockSize, 0.0f));
-        host.process (silence, { { host.idForTitle ("Oversampling"), typed (host, "Oversampling", factor) } });
-        for (int wait = 0; wait < 100 && host.latencyChangedRequests() == requestsBefore; ++wait)
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        EXPECT_GT (host.latencyChangedRequests(), requestsBefore) << factor << ": the host is never told";
+        EXPECT_TRUE (chooseFactor (host, factor)) << factor << ": the host is never told";
 
         std::vector<double> out;
         for (size_t start = 0; start < noise.size(); start += blockSize)
@@ -402,5 +413,94 @@ TEST (Vst3Interface, EachOversamplingFactorReportsItsDelayAsLatency)
         }
         EXPECT_EQ (spectrum::delayByCorrelation (noise, out, 256), host.latencySamples()) << factor;
         EXPECT_EQ (host.latencySamples() > 0, std::string (factor) != "1x") << factor;
+    }
+}
+
+// A DAW's bypass button and the unit's own power switch, at each factor: the output is the
+// input, as late as the latency the DAW compensates for, so neither moves the audio in time.
+TEST (Vst3Interface, BypassedOrSwitchedOffTheOutputIsTheInputAsLateAsTheLatency)
+{
+    const auto noise = spectrum::quietNoise (blockSize * 48, 6);
+
+    for (const char* factor : { "1x", "2x", "4x", "8x" })
+        for (const bool byHost : { true, false })
+        {
+            HostedInstance host (module(), sampleRate, blockSize);
+            host.activate();
+            if (std::string (factor) != "1x")
+                ASSERT_TRUE (chooseFactor (host, factor)) << factor;
+            std::vector<std::vector<float>> silence (2, std::vector<float> (blockSize, 0.0f));
+            host.process (silence, { byHost ? ParameterChange { host.bypassId(), 1.0 } : ParameterChange { host.idForTitle ("Power"), 0.0 } });
+
+            std::vector<float> out;
+            for (size_t start = 0; start < noise.size(); start += blockSize)
+            {
+                std::vector<std::vector<float>> block (2, std::vector<float> (noise.begin() + (long) start, noise.begin() + (long) start + blockSize));
+                host.process (block);
+                out.insert (out.end(), block[0].begin(), block[0].end());
+            }
+
+            const auto latency = (size_t) host.latencySamples();
+            EXPECT_EQ (latency > 0, std::string (factor) != "1x") << factor;
+            for (size_t i = latency; i < noise.size(); ++i)
+                ASSERT_EQ (out[i], (float) noise[i - latency]) << factor << (byHost ? ", bypassed" : ", switched off") << ", sample " << i;
+        }
+}
+
+namespace
+{
+/** How a generic editor or a validator sets values: into the controller at once, and to
+    the audio processor with the next block. */
+void setAsAnEditorDoes (HostedInstance& host, const std::vector<ParameterChange>& changes)
+{
+    host.writeBack (changes);
+    std::vector<std::vector<float>> silence (2, std::vector<float> (blockSize, 0.0f));
+    host.process (silence, changes);
+}
+} // namespace
+
+// An automated validator's state test, replayed: whatever state the plug-in is in, a host
+// that saves it, moves one parameter and restores the saved state reads back every value
+// it read before saving. A factor saved at 1x came back as the factor in use.
+TEST (Vst3Interface, RestoringAStateGivesBackEveryValueItWasSavedWith)
+{
+    for (const unsigned seed : { 0u, 1u, 2u, 3u, 4u, 5u })
+    {
+        std::mt19937 random (seed);
+        std::uniform_real_distribution<ParamValue> anyValue (0.0, 1.0);
+        HostedInstance host (module(), sampleRate, blockSize);
+        host.activate();
+
+        // Seed 0 saves a fresh instance as it is. The others first set every value at
+        // random, the switch last: a voicing chosen while the unit is off is saved with the
+        // values it will write, which the host sees only once it runs.
+        const auto power = host.idForTitle ("Power");
+        if (seed > 0)
+        {
+            std::vector<ParameterChange> randomState;
+            for (const auto id : host.parameterIds())
+                randomState.push_back ({ id, id == power ? 1.0 : anyValue (random) });
+            setAsAnEditorDoes (host, randomState);
+            setAsAnEditorDoes (host, { { power, anyValue (random) } });
+        }
+        host.processSilence (2);
+
+        // Read as a host shows them: the controller keeps a value as the host sent it
+        // (0.997 for the last voicing) until a restore gives it back as stored (1).
+        std::map<ParamID, std::string> before;
+        for (const auto id : host.parameterIds())
+            before[id] = host.valueText (id, host.controllerValue (id));
+        const auto saved = host.saveState();
+
+        for (const auto moved : host.parameterIds())
+        {
+            // A fresh instance's values are moved to the top of their ranges (8x among them).
+            setAsAnEditorDoes (host, { { moved, seed == 0 ? 1.0 : anyValue (random) } });
+            host.restoreState (saved);
+
+            for (const auto id : host.parameterIds())
+                ASSERT_EQ (host.valueText (id, host.controllerValue (id)), before[id])
+                    << "seed " << seed << ", " << host.title (id) << " after moving " << host.title (moved);
+        }
     }
 }

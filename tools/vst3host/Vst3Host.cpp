@@ -408,7 +408,10 @@ void HostedInstance::readParameters()
         Vst::ParameterInfo info {};
         check (controller->getParameterInfo (i, info), "parameter info");
         if ((info.flags & Vst::ParameterInfo::kIsBypass) != 0)
+        {
+            bypass = info.id;
             continue;
+        }
         ids.push_back (info.id);
         titles[info.id] = toAscii (info.title);
         const std::lock_guard<std::mutex> lock (hostLock);
@@ -539,7 +542,7 @@ void HostedInstance::restoreState (const std::vector<char>& state)
     synchroniseController (state);
 }
 
-void HostedInstance::savePreset (const std::string& path, const std::string& presetName)
+void HostedInstance::savePreset (const std::string& path, const std::string& presetName, const std::vector<char>& componentState)
 {
     // Hosts show this name and the plug-in's in their preset browsers.
     const auto metaInfo = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MetaInfo>\n"
@@ -547,8 +550,8 @@ void HostedInstance::savePreset (const std::string& path, const std::string& pre
                           "\t<Attribute id=\"PlugInName\" value=\"" + pluginName + "\" type=\"string\" flags=\"writeProtected\"/>\n"
                           "\t<Attribute id=\"Name\" value=\"" + presetName + "\" type=\"string\"/>\n"
                           "</MetaInfo>\n";
-    ByteStream preset;
-    if (! Vst::PresetFile::savePreset (&preset, FUID::fromTUID (componentClass), component, nullptr, metaInfo.c_str()))
+    ByteStream preset, state (componentState);
+    if (! Vst::PresetFile::savePreset (&preset, FUID::fromTUID (componentClass), &state, nullptr, metaInfo.c_str()))
         throw std::runtime_error ("cannot write the preset " + presetName);
 
     std::ofstream file (path, std::ios::binary);
@@ -633,6 +636,13 @@ bool HostedInstance::valueFromText (ParamID id, const char* text, ParamValue& va
     Vst::String128 wide {};
     UString (wide, 128).fromAscii (text);
     return controller->getParamValueByString (id, wide, value) == kResultOk;
+}
+
+std::string HostedInstance::valueText (ParamID id, ParamValue value) const
+{
+    Vst::String128 wide {};
+    check (controller->getParamStringByValue (id, value, wide), "value text");
+    return toAscii (wide);
 }
 
 ParamValue HostedInstance::controllerValue (ParamID id) const { return controller->getParamNormalized (id); }

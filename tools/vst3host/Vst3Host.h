@@ -86,9 +86,9 @@ public:
         changes for the next block, where they differ). */
     void restoreState (const std::vector<char>& state);
 
-    /** Writes the component's state as a VST3 preset file named `presetName`, through
-        the SDK's preset writer. Throws if the file cannot be written. */
-    void savePreset (const std::string& path, const std::string& presetName);
+    /** Writes a component state (as `saveState` gives it) as a VST3 preset file named
+        `presetName`, through the SDK's preset writer. Throws if the file cannot be written. */
+    void savePreset (const std::string& path, const std::string& presetName, const std::vector<char>& componentState);
 
     /** Reads a VST3 preset file through the SDK's preset reader and restores its component
         state as `restoreState` does. Throws if the file is not a preset of this plug-in. */
@@ -97,7 +97,11 @@ public:
     /** The plug-in's own parameters (not the bypass switch), in the controller's order. */
     const std::vector<ParamID>& parameterIds() const { return ids; }
     ParamID idForTitle (const std::string& title) const;
+    /** The switch that the host's own bypass button sets. */
+    ParamID bypassId() const { return bypass; }
     std::string title (ParamID) const;
+    /** The plug-in's text for a normalised value, as a host shows it. */
+    std::string valueText (ParamID, ParamValue) const;
     bool valueFromText (ParamID, const char* text, ParamValue& value) const;
     ParamValue controllerValue (ParamID) const;
     ParamValue hostValue (ParamID id) const;
@@ -140,6 +144,7 @@ private:
     bool active = false;
 
     std::vector<ParamID> ids;
+    ParamID bypass = Steinberg::Vst::kNoParamId;
     std::map<ParamID, std::string> titles;
     // The plug-in may announce values from its own message thread.
     mutable std::mutex hostLock;
