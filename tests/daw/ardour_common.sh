@@ -37,14 +37,13 @@ fi
 
 peak() { local file=$1; shift; sox -V1 "$file" -n "$@" stat 2>&1 | awk '/Maximum amplitude/ { print $3 }'; }
 
-# expect_bounce_matches BOUNCED RENDERED: the bounce equals the render tool's output after
-# the first 0.2 s (where the render tool's values still glide in from the voicing's).
-expect_bounce_matches() {
-    sox -V1 -m -v 1 "$1" -v -1 "$2" "$work/difference.wav"
+# expect_same WHAT GOT EXPECTED: the two files agree from their first sample, where a
+# host's restore or a render starts, to their last.
+expect_same() {
+    sox -V1 -m -v 1 "$2" -v -1 "$3" "$work/difference.wav"
     local level difference
-    level=$(peak "$1" trim 0.2)
-    difference=$(peak "$work/difference.wav" trim 0.2)
-    echo "$format: bounce peak $level, largest difference from the render tool $difference"
-    awk -v l="$level" -v d="$difference" 'BEGIN { exit !(l > 0.01 && d < 1e-5) }' \
-        || fail "the bounce is not what the render tool makes of the same settings"
+    level=$(peak "$2")
+    difference=$(peak "$work/difference.wav")
+    echo "$format: $1: peak $level, largest difference $difference"
+    awk -v l="$level" -v d="$difference" 'BEGIN { exit !(l > 0.01 && d < 1e-5) }' || fail "$1"
 }

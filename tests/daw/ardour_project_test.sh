@@ -3,8 +3,8 @@
 # it on a mono or stereo track (strict I/O on, as Ardour's window makes tracks), choose a voicing, set values of one's own, save; reopen in a new
 # process and check that nothing was lost: the values Ardour reads back, the state it
 # stores when it saves again, and the audio it bounces, against the render tool.
-# With an oversampling factor, the bounce (with Ardour's latency compensation) must still
-# line up with the render tool's output.
+# With an oversampling factor, the bounces (with Ardour's latency compensation) must still
+# line up with the render tool's output, and with the input when switched off or bypassed.
 # Usage: ardour_project_test.sh VST3|LV2 CHANNELS VST3_BUNDLE LV2_BUNDLE RENDER_TOOL [1|2|4|8]
 set -euo pipefail
 format=$1; export TRACK_CHANNELS=$2; vst3_bundle=$3; lv2_bundle=$4; render=$5; factor=${6:-1}
@@ -49,11 +49,21 @@ if [ "$format" = VST3 ]; then
         || fail "Ardour reads back other values than were saved"
 fi
 
-# The bounce against the render tool with the same settings.
-mapfile -t bounced < <(grep '^BOUNCED ' "$work/reopen_session.out" | sed 's/^BOUNCED //')
-[ ${#bounced[@]} -eq "$TRACK_CHANNELS" ] || fail "the bounce did not give $TRACK_CHANNELS channels"
-if [ "$TRACK_CHANNELS" -eq 1 ]; then cp "${bounced[0]}" "$work/bounced.wav"; else sox -V1 -M "${bounced[@]}" "$work/bounced.wav"; fi
+# bounced TAG: the bounce printed under TAG, as one file of the track's channels, TAG.wav.
+bounced() {
+    local files
+    mapfile -t files < <(grep "^$1 " "$work/reopen_session.out" | sed "s/^$1 //")
+    [ ${#files[@]} -eq "$TRACK_CHANNELS" ] || fail "the $1 bounce did not give $TRACK_CHANNELS channels"
+    if [ "$TRACK_CHANNELS" -eq 1 ]; then cp "${files[0]}" "$work/$1.wav"; else sox -V1 -M "${files[@]}" "$work/$1.wav"; fi
+}
+
+# The bounce against the render tool with the same settings; switched off or bypassed,
+# the input itself. All three in time with the input: latency compensation needs every
+# path to be as late as the latency reported.
 "$render" "$work/in.wav" "$work/rendered.wav" --preset Saturator --set drive=-3 --set trim=-2 --set N1=800 \
     --oversampling "$factor" >/dev/null
-expect_bounce_matches "$work/bounced.wav" "$work/rendered.wav"
+bounced BOUNCED; bounced POWER_OFF; bounced BYPASSED
+expect_same "the bounce is what the render tool makes of the same settings" "$work/BOUNCED.wav" "$work/rendered.wav"
+expect_same "switched off, the bounce is the input" "$work/POWER_OFF.wav" "$work/in.wav"
+expect_same "bypassed by Ardour, the bounce is the input" "$work/BYPASSED.wav" "$work/in.wav"
 echo "PASS ($format, $TRACK_CHANNELS channels, ${factor}x)"
