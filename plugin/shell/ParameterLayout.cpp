@@ -1,6 +1,7 @@
 #include "ParameterLayout.h"
 
 #include "FactoryPresets.h"
+#include "SwitchParameter.h"
 
 namespace
 {
@@ -19,8 +20,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeFerrovoxParameterLayout(
 
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ParamIDs::preset, 0 },
                                                               "Preset", presetNames(), 0));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParamIDs::power, 0 },
-                                                            "Power", true));
+    layout.add (std::make_unique<SwitchParameter> (juce::ParameterID { ParamIDs::power, 0 }, "Power", true));
 
     for (std::size_t i = 0; i < kModelParameters.size(); ++i)
     {

@@ -68,7 +68,6 @@ TEST (Parameters, HostSeesTwentyInDeclaredOrderWithRangesAndDefaults)
     const juce::AudioProcessorParameter& asHostSeesIt = *preset;
     EXPECT_EQ (asHostSeesIt.getNumSteps(), 6);
     EXPECT_EQ (asHostSeesIt.getText (0.4f, 100), "Mic In");
-    EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (params[1]), nullptr);
 
     // The factors the choices name are the ones the processor runs.
     auto* oversampling = dynamic_cast<juce::AudioParameterChoice*> (params[19]);
@@ -150,4 +149,59 @@ TEST (Parameters, AVoicingWritesThePhysicalDescriptionFirstThenDriveTrimAndSubst
     const juce::StringArray expected { "N1", "N2", "R1", "R2", "Lsig1", "Lsig2", "RL", "Ac", "lc",
                                        "Ms", "a_ja", "k_ja", "c_rev", "alpha", "drive", "trim", "substeps" };
     EXPECT_EQ (recorder.ids, expected);
+}
+
+//==============================================================================
+TEST (PowerSwitch, HoldsTheValueItStandsForWhateverAHostSets)
+{
+    const struct { float set, held; } cases[] = {
+        { 0.64f, 1.0f }, { 0.3f, 0.0f }, { 0.5f, 1.0f }, { 0.49f, 0.0f }, { 1.0f, 1.0f }, { 0.0f, 0.0f },
+    };
+
+    FerrovoxAudioProcessor p;
+    auto* power = p.apvts.getParameter (ParamIDs::power);
+    for (const auto& c : cases)
+    {
+        power->setValueNotifyingHost (c.set);
+        EXPECT_EQ (power->getValue(), c.held) << "set to " << c.set;
+        EXPECT_EQ (plainValue (p, ParamIDs::power), c.held) << "set to " << c.set;
+    }
+}
+
+TEST (PowerSwitch, ASetValueComesBackFromASavedStateThatIsSavedAsBefore)
+{
+    const struct { float set, standsFor; } cases[] = { { 0.64f, 1.0f }, { 0.3f, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        FerrovoxAudioProcessor host, restored, plain;
+        host.apvts.getParameter (ParamIDs::power)->setValueNotifyingHost (c.set);
+        const auto saved = saveState (host);
+
+        restored.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (restored.apvts.getParameter (ParamIDs::power)->getValue(), host.apvts.getParameter (ParamIDs::power)->getValue())
+            << "set to " << c.set;
+
+        plain.apvts.getParameter (ParamIDs::power)->setValueNotifyingHost (c.standsFor);
+        EXPECT_EQ (saved, saveState (plain)) << "set to " << c.set << ", saved as " << c.standsFor << " is";
+    }
+}
+
+TEST (PowerSwitch, HostsSeeTheFrameworksSwitch)
+{
+    FerrovoxAudioProcessor p;
+    const juce::AudioProcessorParameter& ours = *p.apvts.getParameter (ParamIDs::power);
+    juce::AudioParameterBool reference { juce::ParameterID { ParamIDs::power, 0 }, "Power", true };
+    const juce::AudioProcessorParameter& theirs = reference;
+
+    EXPECT_TRUE (ours.isBoolean());
+    EXPECT_EQ (ours.isDiscrete(), theirs.isDiscrete());
+    EXPECT_EQ (ours.getNumSteps(), theirs.getNumSteps());
+    EXPECT_EQ (ours.getDefaultValue(), theirs.getDefaultValue());
+
+    for (const auto value : { 0.0f, 0.3f, 0.5f, 0.64f, 1.0f })
+        EXPECT_EQ (ours.getText (value, 100), theirs.getText (value, 100)) << value;
+
+    for (const auto* text : { "on", "Off", "YES", "no", "True", "FALSE", "1", "0", "2", "-1", "maybe", "", " on" })
+        EXPECT_EQ (ours.getValueForText (text), theirs.getValueForText (text)) << "\"" << text << "\"";
 }
