@@ -1,4 +1,6 @@
-// The 20 parameters as hosts see them: order, names, ranges, snapping and clamping.
+// The 20 parameters as hosts see them: order, names, ranges, snapping, clamping and the
+// texts of their values.
+#include "shell/ValueText.h"
 #include "support/ProcessorInternals.h"
 #include "support/TestSupport.h"
 
@@ -35,6 +37,21 @@ const ExpectedParameter expectedParameters[] {
     { "alpha", "alpha", 0, 0.005f, 0, 0.3f, 0.0001f },
     { "oversampling", "Oversampling", 0, 3, 1, 1, 0 },
 };
+
+const ModelParameter& modelParameter (const char* id)
+{
+    return *std::find_if (kModelParameters.begin(), kModelParameters.end(),
+                          [id] (const ModelParameter& p) { return juce::String (p.id) == id; });
+}
+
+/** The plain value a voicing's row of the table gives a parameter. */
+double writtenBy (const FactoryPreset& voicing, const ModelParameter& p)
+{
+    if (p.unit == ModelUnit::wholeNumber)
+        return voicing.substeps;
+
+    return p.voicingValue != nullptr ? voicing.*p.voicingValue : 0.0; // drive: 0 dB
+}
 } // namespace
 
 TEST (Parameters, HostSeesTwentyInDeclaredOrderWithRangesAndDefaults)
@@ -149,6 +166,94 @@ TEST (Parameters, AVoicingWritesThePhysicalDescriptionFirstThenDriveTrimAndSubst
     const juce::StringArray expected { "N1", "N2", "R1", "R2", "Lsig1", "Lsig2", "RL", "Ac", "lc",
                                        "Ms", "a_ja", "k_ja", "c_rev", "alpha", "drive", "trim", "substeps" };
     EXPECT_EQ (recorder.ids, expected);
+}
+
+//==============================================================================
+TEST (ParameterText, IntervalDecimalsOrThreeSignificantDigits)
+{
+    const struct { const char* id; float value; const char* text; } cases[] = {
+        { "drive", -3.9f, "-3.9" },
+        { "drive", -0.01f, "0.0" },
+        { "trim", 24.0f, "24.0" },
+        { "R1", 0.5f, "0.500" },
+        { "lc", 0.15f, "0.150" },
+        { "N1", 500.0f, "500" },
+        { "RL", 100000.0f, "100000" },
+        { "Ms", 749999.94f, "750000" },
+        { "Ms", 1234567.0f, "1230000" },
+        { "Ms", 10000.0f, "10000" },
+        { "a_ja", 89.9999924f, "90.0" },
+        { "a_ja", 150.0000305f, "150" },
+        { "a_ja", 999.6f, "1000" },
+        { "k_ja", 1.0f, "1.00" },
+        { "Lsig1", 0.0009f, "0.000900" },
+        { "Lsig1", 0.00099996f, "0.00100" },
+        { "alpha", 0.00006f, "0.0000600" },
+        { "Ac", 0.000001f, "0.00000100" },
+        { "alpha", 0.0000000123f, "0.00000001" }, // no finer than a thousandth of the range's top
+        { "alpha", 0.000000004f, "0" },
+        { "Lsig2", 0.0f, "0" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (valueText (modelParameter (c.id), c.value), juce::String (c.text)) << c.id << " " << c.value;
+}
+
+TEST (ParameterText, EveryVoicingValueReadsAsItsTableWritesIt)
+{
+    for (std::size_t v = 0; v < kFactoryPresets.size(); ++v)
+    {
+        FerrovoxAudioProcessor p;
+        p.prepareToPlay (48000.0, 64);
+        setPlainValue (p, ParamIDs::preset, (float) v);
+        runEmptyBlock (p);
+
+        for (const auto& row : kModelParameters)
+        {
+            // As a host asks for it, and as the render tool's help prints it.
+            const auto* parameter = p.apvts.getParameter (row.id);
+            const auto text = parameter->getText (parameter->getValue(), 100);
+            EXPECT_EQ (text.getDoubleValue(), writtenBy (kFactoryPresets[v], row))
+                << kFactoryPresets[v].name << ", " << row.id << " shows " << text;
+        }
+    }
+}
+
+TEST (ParameterText, ShownTextTypedInStoresAValueShownTheSameWay)
+{
+    FerrovoxAudioProcessor p;
+    for (const auto& row : kModelParameters)
+    {
+        auto* parameter = p.apvts.getParameter (row.id);
+        for (int step = 0; step <= 1000; ++step)
+        {
+            const auto shown = parameter->getText ((float) step / 1000.0f, 100);
+            parameter->setValueNotifyingHost (parameter->getValueForText (shown));
+            ASSERT_EQ (parameter->getText (parameter->getValue(), 100), shown) << row.id << " at " << step;
+        }
+    }
+}
+
+TEST (ParameterText, TypedNumbersAreSnappedAndClampedBeforeTheyAreShown)
+{
+    const struct { const char* id; const char* typed; const char* shown; } cases[] = {
+        { "a_ja", " 90 ", "90.0" },
+        { "Ms", "750000", "750000" },
+        { "RL", "1e5", "100000" },
+        { "drive", "3.04", "3.0" },
+        { "trim", "-100", "-24.0" },
+        { "Lsig1", "0.0009", "0.000900" },
+        { "alpha", "0", "0" },
+        { "N1", "123.4", "123" },
+    };
+
+    FerrovoxAudioProcessor p;
+    for (const auto& c : cases)
+    {
+        auto* parameter = p.apvts.getParameter (c.id);
+        parameter->setValueNotifyingHost (parameter->getValueForText (c.typed));
+        EXPECT_EQ (parameter->getText (parameter->getValue(), 100), juce::String (c.shown)) << c.id << " typed as " << c.typed;
+    }
 }
 
 //==============================================================================
