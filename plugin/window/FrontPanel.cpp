@@ -62,7 +62,10 @@ void FrontPanel::addParam (const juce::String& paramID, const juce::String& labe
     auto* slider = paramSliders.add (std::make_unique<juce::Slider>());
     slider->setLookAndFeel (knobLookAndFeel.get());
     slider->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 82, knobTextBoxHeight);
+    // The value box takes the cell's full width: the longest value text (0.00000100) is
+    // wider than the knob.
+    const auto boxWidth = knobCell (0, (int) kModelParameters.size()).knob.getWidth();
+    slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, boxWidth, knobTextBoxHeight);
     addAndMakeVisible (slider);
 
     auto* label = paramLabels.add (std::make_unique<juce::Label> (juce::String(), labelText));

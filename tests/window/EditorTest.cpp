@@ -72,6 +72,16 @@ void click (juce::Button* button)
     static_cast<juce::Component*> (button)->handleCommandMessage (buttonClickCommand);
 }
 
+/** The value box under a knob. */
+juce::Label& valueBox (juce::Component& knob)
+{
+    for (auto* child : knob.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return *label;
+
+    throw std::logic_error ("a knob without a value box");
+}
+
 bool samePixels (const juce::Image& a, juce::Rectangle<int> areaInA, const juce::Image& b, juce::Point<int> originInB)
 {
     for (int y = areaInA.getY(); y < areaInA.getBottom(); ++y)
@@ -322,6 +332,44 @@ TEST (EditorBehaviour, PowerClickDrivesTheParameter)
     EXPECT_EQ (plainValue (w.processor, "power"), 0.0f);
     click (w.button ("POWER"));
     EXPECT_EQ (plainValue (w.processor, "power"), 1.0f);
+}
+
+TEST (EditorValueBoxes, ShowEachVoicingAsHostsDo)
+{
+    OpenWindow w;
+    for (const auto& voicing : kFactoryPresets)
+    {
+        click (w.button (voicing.name));
+        runEmptyBlock (w.processor);
+
+        const auto knobs = w.sliders();
+        for (int i = 0; i < knobs.size(); ++i)
+        {
+            const auto* parameter = w.processor.apvts.getParameter (inHostOrder ((std::size_t) i).id);
+            EXPECT_EQ (valueBox (*knobs[i]).getText(), parameter->getText (parameter->getValue(), 100))
+                << voicing.name << ", " << parameter->getName (100);
+        }
+    }
+}
+
+TEST (EditorValueBoxes, TheLongestTextAnyValueGivesFitsUncut)
+{
+    // The window scales the panel as a whole, so what fits here fits at every zoom.
+    OpenWindow w;
+    for (auto* component : w.sliders())
+    {
+        auto& knob = dynamic_cast<juce::Slider&> (*component);
+        auto& box = valueBox (knob);
+        auto& drawing = dynamic_cast<juce::Label::LookAndFeelMethods&> (box.getLookAndFeel());
+        const auto font = drawing.getLabelFont (box);
+        const auto room = (float) drawing.getLabelBorderSize (box).subtractedFrom (box.getLocalBounds()).getWidth();
+
+        for (int step = 0; step <= 1000; ++step)
+        {
+            const auto text = knob.getTextFromValue (knob.proportionOfLengthToValue (step / 1000.0));
+            ASSERT_LE (font.getStringWidthFloat (text), room) << text;
+        }
+    }
 }
 
 TEST (EditorBehaviour, CoverStateLivesInTheProcessor)
