@@ -241,15 +241,32 @@ private:
     std::vector<float> controls;
     int phase = 0;
 };
+
+/** The plug-in as lilv finds it on LV2_PATH. */
+class Lv2Plugin : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        lilv_world_load_all (world);
+        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+        ASSERT_NE (plugin, nullptr) << "no " << pluginUri << " on LV2_PATH";
+    }
+
+    void TearDown() override
+    {
+        lilv_node_free (uri);
+        lilv_world_free (world);
+    }
+
+    LilvWorld* world = lilv_world_new();
+    LilvNode* uri = lilv_new_uri (world, pluginUri);
+    const LilvPlugin* plugin = nullptr;
+};
 } // namespace
 
-TEST (Lv2Instantiate, LoadsAndProcessesWithEachHostsBlockLengthOption)
+TEST_F (Lv2Plugin, LoadsAndProcessesWithEachHostsBlockLengthOption)
 {
-    LilvWorld* world = lilv_world_new();
-    lilv_world_load_all (world);
-    LilvNode* uri = lilv_new_uri (world, pluginUri);
-    const auto* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
-    ASSERT_NE (plugin, nullptr) << "no " << pluginUri << " on LV2_PATH";
 
     std::vector<float> reference;
     for (const auto& host : hosts)
@@ -271,9 +288,6 @@ TEST (Lv2Instantiate, LoadsAndProcessesWithEachHostsBlockLengthOption)
             reference = output;
         EXPECT_EQ (output, reference) << host.host << ": processed differently";
     }
-
-    lilv_node_free (uri);
-    lilv_world_free (world);
 }
 
 namespace
@@ -298,13 +312,8 @@ std::vector<Range> parameterRanges()
 // whichever parameter moved since, a restore is reported back (as hosts read the values)
 // exactly as the same state restored into a fresh instance. A factor saved at 1x kept the
 // factor in use instead.
-TEST (Lv2State, RestoringAStateGivesBackEveryValueItWasSavedWith)
+TEST_F (Lv2Plugin, RestoringAStateGivesBackEveryValueItWasSavedWith)
 {
-    LilvWorld* world = lilv_world_new();
-    lilv_world_load_all (world);
-    LilvNode* uri = lilv_new_uri (world, pluginUri);
-    const auto* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
-    ASSERT_NE (plugin, nullptr) << "no " << pluginUri << " on LV2_PATH";
     const auto ranges = parameterRanges();
 
     // Seed 0 saves a fresh instance as it is and moves each value to the top of its range;
@@ -344,7 +353,4 @@ TEST (Lv2State, RestoringAStateGivesBackEveryValueItWasSavedWith)
                 ASSERT_EQ (source.reported()[id], value) << "seed " << seed << ", " << id << " after moving " << moved.id;
         }
     }
-
-    lilv_node_free (uri);
-    lilv_world_free (world);
 }

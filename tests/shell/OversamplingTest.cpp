@@ -145,31 +145,19 @@ enum class Off { powerSwitch, hostBypass };
 std::vector<double> runSwitching (FerrovoxAudioProcessor& p, const std::vector<double>& signal, int blockSize, Off off,
                                   const std::function<bool (size_t)>& isOut)
 {
-    std::vector<double> out (signal.size());
-    juce::AudioBuffer<double> block (2, blockSize);
-    juce::MidiBuffer midi;
-
-    for (size_t pos = 0; pos < signal.size(); pos += (size_t) blockSize)
+    return runThrough (p, signal, blockSize, [off, &isOut] (FerrovoxAudioProcessor& processor, juce::AudioBuffer<double>& block, size_t start)
     {
-        const int n = (int) std::min<size_t> ((size_t) blockSize, signal.size() - pos);
-        juce::AudioBuffer<double> view (block.getArrayOfWritePointers(), 2, n);
-        for (int ch = 0; ch < 2; ++ch)
-            std::copy_n (signal.data() + pos, n, view.getWritePointer (ch));
+        juce::MidiBuffer midi;
+        const bool taken = isOut (start);
 
-        const bool taken = isOut (pos);
         if (off == Off::powerSwitch)
-        {
-            setPlainValue (p, "power", taken ? 0.0f : 1.0f);
-            p.processBlock (view, midi);
-        }
-        else if (taken)
-            p.processBlockBypassed (view, midi);
-        else
-            p.processBlock (view, midi);
+            setPlainValue (processor, "power", taken ? 0.0f : 1.0f);
 
-        std::copy_n (view.getReadPointer (0), n, out.data() + pos);
-    }
-    return out;
+        if (taken && off == Off::hostBypass)
+            processor.processBlockBypassed (block, midi);
+        else
+            processor.processBlock (block, midi);
+    });
 }
 
 const char* nameOf (Off off) { return off == Off::powerSwitch ? "power off" : "host bypass"; }

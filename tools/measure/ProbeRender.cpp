@@ -33,7 +33,8 @@ std::unique_ptr<FerrovoxAudioProcessor> makeProbeProcessor (const ProbeSettings&
     return p;
 }
 
-std::vector<double> runThrough (FerrovoxAudioProcessor& p, const std::vector<double>& signal, int blockSize)
+std::vector<double> runThrough (FerrovoxAudioProcessor& p, const std::vector<double>& signal, int blockSize,
+                                const BlockProcess& processOne)
 {
     std::vector<double> out (signal.size());
     juce::AudioBuffer<double> block (2, blockSize);
@@ -46,7 +47,10 @@ std::vector<double> runThrough (FerrovoxAudioProcessor& p, const std::vector<dou
         for (int ch = 0; ch < 2; ++ch)
             std::copy_n (signal.data() + pos, n, view.getWritePointer (ch));
 
-        p.processBlock (view, midi);
+        if (processOne)
+            processOne (p, view, pos);
+        else
+            p.processBlock (view, midi);
         std::copy_n (view.getReadPointer (0), n, out.data() + pos);
     }
     return out;
