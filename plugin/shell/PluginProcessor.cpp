@@ -264,7 +264,7 @@ void FerrovoxAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
 
     runModelsAt (chosenFactorIndex());
     reportLatency();
-    startPending = true;
+    startPending = silentSincePreparing = true;
 
     dryPath.setFadeLength (juce::roundToInt (hostRate * 0.005));
     dryPath.clear (params.power->load() > 0.5f);
@@ -342,17 +342,19 @@ void FerrovoxAudioProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, 
 
     Sample* channels[] = { buffer.getWritePointer (0), numChannels >= 2 ? buffer.getWritePointer (1) : nullptr };
 
-    // While the models run, the input is late by their factor's delay; once they rest,
-    // by the delay the host is told of.
-    const bool modelsRun = on || ! dryPath.isDryOnly();
-    const int delay = oversampler.latencyFor (modelsRun ? activeFactorIndex : chosenFactorIndex());
-
-    // Switching is immediate where no delay moves the audio in time.
+    // Switching fades where the models' delay would otherwise move the audio in time, once
+    // something has sounded; otherwise it is immediate.
     const bool resuming = on && dryPath.isDryOnly();
-    dryPath.head (on, delay > 0);
+    const bool firstSound = std::exchange (silentSincePreparing, false);
+    const bool fade = oversampler.latencyFor (activeFactorIndex) > 0 && ! firstSound;
+    dryPath.head (on, fade);
+
+    // While the models run, the input is late by their factor's delay; once they rest, by
+    // the delay the host is told of.
+    const int delay = oversampler.latencyFor (dryPath.isDryOnly() ? chosenFactorIndex() : activeFactorIndex);
 
     // The filters still hold what they had when the unit went off; the fade starts clean.
-    if (resuming && delay > 0)
+    if (resuming && fade)
         oversampler.reset (activeFactorIndex);
 
     if (dryPath.isWetOnly())

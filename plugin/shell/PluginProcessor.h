@@ -136,6 +136,9 @@ private:
     // Until the first processed block after preparing, nothing has sounded: settings that
     // arrive before it are started at, not glided to.
     bool startPending = true;
+    // Until the first block with samples after preparing, switching the unit off or on cuts
+    // instead of fading: there is nothing to fade from.
+    bool silentSincePreparing = true;
 
     // The input, late by the reported latency, for when the unit is off or bypassed.
     DryPath dryPath;

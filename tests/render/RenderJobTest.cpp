@@ -150,13 +150,17 @@ TEST (RenderFile, OversampledRendersLineUpWithTheirInput)
 
 TEST (RenderFile, PowerOffPassesTheSamplesThroughExactly)
 {
+    // At a raised factor too, from the first sample: the switch fades only once audio runs.
     Scratch scratch;
-    auto options = scratch.options (scratch.writeWav ("in.wav", 2, 48000.0, 5000), "out.wav");
-    options.power = false;
-    options.settings = { { "drive", 20.0f } };
-    renderFile (options);
+    for (const float factor : { 1.0f, 4.0f })
+    {
+        auto options = scratch.options (scratch.writeWav ("in.wav", 2, 48000.0, 5000), "out.wav");
+        options.power = false;
+        options.settings = { { "drive", 20.0f }, { ParamIDs::oversampling, factor } };
+        renderFile (options);
 
-    EXPECT_TRUE (bitIdentical (scratch.read (options.output), scratch.read (options.input)));
+        EXPECT_TRUE (bitIdentical (scratch.read (options.output), scratch.read (options.input))) << factor << "x";
+    }
 }
 
 TEST (RenderFile, PresetByNameOrIndexAndSettingsAfterThePreset)
@@ -212,7 +216,7 @@ TEST (RenderFile, FailuresNameTheProblemAndLeaveNoOutput)
         { good, "Tube", {}, 0, "unknown preset \"Tube\"" },
         { good, "6", {}, 0, "unknown preset \"6\"" },
         { good, {}, "gain", 1, "unknown parameter \"gain\"" },
-        { good, {}, "drive", 24.5f, "out of range -24 to 24" },
+        { good, {}, "drive", 24.5f, "out of range -24.0 to 24.0" },
     };
 
     for (const auto& c : cases)
