@@ -180,12 +180,11 @@ juce::String renderHelp()
     for (auto* parameter : processor.getParameters())
     {
         auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*parameter);
-        const auto range = ranged.getNormalisableRange();
         const auto values = ranged.getParameterID() == ParamIDs::oversampling
                                 ? juce::String ("1, 2, 4 or 8")
-                                : juce::String (range.start) + " to " + juce::String (range.end);
+                                : rangeText (ranged);
         text << "  " << ranged.getParameterID().paddedRight (' ', 13) << ranged.getName (100).paddedRight (' ', 18)
-             << values.paddedRight (' ', 20) << ranged.getCurrentValueAsText() << "\n";
+             << values.paddedRight (' ', 25) << ranged.getCurrentValueAsText() << "\n";
     }
 
     text << "\nSubsteps does not change the sound; it is kept so that projects saved with it load.\n";

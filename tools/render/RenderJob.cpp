@@ -72,8 +72,7 @@ void setPlainValue (FerrovoxAudioProcessor& processor, const juce::String& id, f
 
     const auto range = parameter->getNormalisableRange();
     if (value < range.start || value > range.end)
-        fail ("value " + juce::String (value) + " for " + id + " is out of range " + juce::String (range.start) + " to "
-              + juce::String (range.end));
+        fail ("value " + juce::String (value) + " for " + id + " is out of range " + rangeText (*parameter));
 
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
@@ -264,4 +263,15 @@ float oversamplingIndexFor (float factor)
 RenderResult renderFile (const RenderOptions& options, const RenderProgress& progress)
 {
     return options.matchLoudness ? renderMatchingLoudness (options, progress) : renderToFile (options, progress);
+}
+
+juce::String rangeText (const juce::RangedAudioParameter& parameter)
+{
+    // A value as the parameter itself writes it; a choice or the switch by the numbers that
+    // --set takes.
+    if (dynamic_cast<const juce::AudioParameterFloat*> (&parameter) != nullptr)
+        return parameter.getText (0.0f, 100) + " to " + parameter.getText (1.0f, 100);
+
+    const auto range = parameter.getNormalisableRange();
+    return juce::String (range.start) + " to " + juce::String (range.end);
 }

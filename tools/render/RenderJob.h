@@ -3,7 +3,7 @@
 #include "Loudness.h"
 #include "RenderError.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
 #include <optional>
@@ -53,6 +53,10 @@ const char* outputTrimId();
 /** The oversampling choice's index for a factor given on the command line (1, 2, 4 or 8).
     Throws RenderError for any other number. */
 float oversamplingIndexFor (float factor);
+
+/** A parameter's range as the tool shows it: a float's ends in the parameter's own text
+    ("-24.0 to 24.0", "0.00000100 to 0.00100"), a choice's or the switch's as numbers. */
+juce::String rangeText (const juce::RangedAudioParameter&);
 
 /** Called with the fraction done, 0..1. */
 using RenderProgress = std::function<void (double)>;
