@@ -253,6 +253,13 @@ TEST (Vst3Interface, HostLearnsEveryValueAVoicingWrites)
     // Seventeen values (drive is reported even where it was already 0 dB).
     EXPECT_GE (reported.size(), 17u);
 
+    // A host's generic controls show them as the voicing writes them, without float noise.
+    const struct { const char* title; const char* shown; } diTexts[] = {
+        { "Ms (A/m)", "750000" }, { "a (A/m)", "90.0" }, { "Core Area (m^2)", "0.000200" }, { "R1 (ohm)", "0.300" },
+    };
+    for (const auto& value : diTexts)
+        EXPECT_EQ (host.valueText (host.idForTitle (value.title), byId[host.idForTitle (value.title)]), value.shown) << value.title;
+
     // Hosts that keep their own copy only from edits announced on the message thread get
     // them too, shortly after.
     std::map<ParamID, ParamValue> edits;
