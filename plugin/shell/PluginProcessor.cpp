@@ -294,7 +294,7 @@ void FerrovoxAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& bu
     processSamples (buffer, true);
 }
 
-bool FerrovoxAudioProcessor::syncIfDirty() noexcept
+bool FerrovoxAudioProcessor::syncIfDirty()
 {
     if (! paramsDirty.load (std::memory_order_acquire) || ! beginSync())
         return false;
@@ -307,7 +307,7 @@ bool FerrovoxAudioProcessor::syncIfDirty() noexcept
     return dirty;
 }
 
-void FerrovoxAudioProcessor::readyModelsForBlock (int numSamples) noexcept
+void FerrovoxAudioProcessor::readyModelsForBlock (int numSamples)
 {
     const bool synced = syncIfDirty();
     switchToChosenFactor();

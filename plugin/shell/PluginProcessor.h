@@ -114,13 +114,17 @@ private:
     bool beginSync() noexcept;
     void endSync() noexcept;
 
-    bool syncIfDirty() noexcept;
-    void readyModelsForBlock (int numSamples) noexcept;
+    /** Runs a pending sync unless a restore holds the models; true if one ran. */
+    bool syncIfDirty();
+    /** What a powered block does first: a pending sync, the chosen factor, and, before the
+        first sound, a start at the settings. */
+    void readyModelsForBlock (int numSamples);
 
     template <typename Sample>
     void processSamples (juce::AudioBuffer<Sample>& buffer, bool bypassedByHost);
     template <typename Sample>
     void runModels (Sample* const* channels, int numChannels, int numSamples) noexcept;
+    /** Delays the input, or crossfades it with the models' output, a chunk at a time. */
     template <typename Sample>
     void runAgainstDryPath (Sample* const* channels, int numChannels, int numSamples, int delay) noexcept;
 
